@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# System calls per installed file: tolvane-unpack, the whole install and the
+# NSIS installer (silent) on two payloads of small files in folders of 25
+# (100 and 300 files), under strace -f -c, with the wineserver traced at the
+# same time. Per file is the difference between the two payloads divided by
+# the 200 files between them, so what a process costs once (Wine's start,
+# the window, the archive's directory) drops out. Counts, unlike seconds,
+# do not depend on what else the machine is doing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../tests/harness/env.sh"
+root=$TOLVANE_ROOT
+work=$root/build/bench/calls
+build=${BENCH_BUILD:-$root/build/x64}
+unpack=$build/tolvane-unpack.exe
+setup=$build/TolvaneSetup.exe
+[ -x "$unpack" ] && [ -x "$setup" ] || { echo "calls: build first (make build)" >&2; exit 1; }
+command -v strace >/dev/null && command -v makensis >/dev/null ||
+  { echo "calls: strace or makensis is missing (tools/setup/packages.sh)" >&2; exit 1; }
+
+mkdir -p "$work"
+# payload N: $work/N.zip and $work/N-nsis.exe of N text files of 200 B to 4 KB.
+payload() {
+  [ -f "$work/$1.zip" ] && [ -f "$work/$1-nsis.exe" ] && return 0
+  rm -rf "$work/tree"
+  python3 - "$work/tree" "$1" <<'PY'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(count)
+for i in range(count):
+    folder = os.path.join(root, f'm{i // 25:02}')
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, f'f{i % 25:02}.txt'), 'w') as f:
+        f.write(''.join(rng.choice('abcdefghijklmnopqrstuvwxyz ') for _ in range(rng.randint(200, 4096))))
+PY
+  (cd "$work/tree" && zip -q -r "../$1.zip" .)
+  cat >"$work/$1.nsi" <<NSI
+Unicode true
+Target amd64-unicode
+SetCompressor zlib
+Name "Tolvane"
+OutFile "$work/$1-nsis.exe"
+InstallDir "D:\\nsis"
+RequestExecutionLevel user
+Section
+  SetOutPath "\\\$INSTDIR"
+  File /r "$work/tree/*"
+  CreateShortcut "\\\$DESKTOP\\TolvaneNsis.lnk" "\\\$INSTDIR\\Tolvane.exe"
+SectionEnd
+NSI
+  makensis -V1 "$work/$1.nsi" >&2
+  rm -rf "$work/tree"
+}
+payload 100
+payload 300
+
+if [ -z "${DISPLAY:-}" ]; then
+  . "$root/tests/harness/session.sh"
+  tolvane_session_start
+fi
+drive=$work/d
+rm -rf "$drive" && mkdir -p "$drive/setup" "$HOME/Desktop"
+cp "$setup" "$drive/setup/"
+link=$WINEPREFIX/dosdevices/d:
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+ln -sfn "$drive" "$link"
+wineserver -p >/dev/null 2>&1
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+finish() {
+  rm -f "$link" "$HOME/Desktop/Tolvane.lnk" "$HOME/Desktop/TolvaneNsis.lnk"
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$drive"
+}
+trap finish EXIT
+serverdir=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
+server=
+for p in $(pgrep wineserver); do
+  [[ "$(readlink "/proc/$p/cwd")" == */"$serverdir" ]] && server=$p
+done
+[ -n "$server" ] || { echo "calls: wineserver not found" >&2; exit 1; }
+
+# traced NAME COMMAND...: runs the command under strace -f -c while the
+# wineserver is traced too; writes $work/NAME.prog and $work/NAME.server.
+traced() {
+  local name=$1 tracer; shift
+  strace -c -p "$server" -o "$work/$name.server" 2>/dev/null &
+  tracer=$!
+  sleep 0.3  # attached
+  strace -f -c -o "$work/$name.prog" "$@" >/dev/null 2>&1 || true
+  kill -INT "$tracer" && wait "$tracer" || true
+}
+
+# install: one whole install, clicked; the installer's window is found by class.
+install() {
+  (cd "$drive/setup" && exec strace -f -c -o "$work/$1.prog" wine ./TolvaneSetup.exe) >/dev/null 2>&1 &
+  local runner=$! window tracer
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --class '^tolvanesetup\.exe$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "calls: no installer window" >&2; exit 1; }
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  strace -c -p "$server" -o "$work/$1.server" 2>/dev/null &
+  tracer=$!
+  sleep 0.3
+  xdotool mousemove $((X + 310)) $((Y + 398)) click 1
+  wait "$runner" || true
+  kill -INT "$tracer" && wait "$tracer" || true
+}
+
+for n in 100 300; do
+  cp "$work/$n.zip" "$drive/setup/qzr.dat"
+  cp "$work/$n-nsis.exe" "$drive/setup/nsis-setup.exe"
+  rm -rf "$drive/out" && traced "unpack-$n" wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'
+  rm -rf "$drive/nsis" && (cd "$drive/setup" && traced "nsis-$n" wine ./nsis-setup.exe /S)
+  rm -rf "$drive/tolv" && install "install-$n"
+done
+
+# calls FILE: "syscall count" lines of an strace -c summary.
+calls() { awk '$1 ~ /^[0-9.]+$/ && NF >= 5 { print $NF, $4 }' "$1"; }
+# per_file NAME KIND: "syscall per-file" for the difference of the two payloads.
+per_file() {
+  join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(calls "$work/$1-300.$2" | sort) <(calls "$work/$1-100.$2" | sort) |
+    awk '{ printf "%s %.1f\n", $1, ($2 - $3) / 200 }'
+}
+printf 'system calls per installed file (300 files less 100 files, / 200)\n'
+printf '%-22s %10s %10s %10s\n' call unpack install nsis
+for kind in prog server; do
+  printf '%s\n' "$([ $kind = prog ] && echo 'program (strace -f):' || echo 'wineserver:')"
+  join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(per_file unpack $kind | sort) <(per_file install $kind | sort) |
+    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,2.2 - <(per_file nsis $kind | sort) |
+    awk '{ t2 += $2; t3 += $3; t4 += $4; if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5) printf "  %-20s %10.1f %10.1f %10.1f\n", $1, $2, $3, $4 }
+         END { printf "  %-20s %10.1f %10.1f %10.1f\n", "all", t2, t3, t4 }'
+done
+printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
