@@ -43,9 +43,9 @@ OutFile "$work/$1-nsis.exe"
 InstallDir "D:\\nsis"
 RequestExecutionLevel user
 Section
-  SetOutPath "\\\$INSTDIR"
+  SetOutPath "\$INSTDIR"
   File /r "$work/tree/*"
-  CreateShortcut "\\\$DESKTOP\\TolvaneNsis.lnk" "\\\$INSTDIR\\Tolvane.exe"
+  CreateShortcut "\$DESKTOP\\TolvaneNsis.lnk" "\$INSTDIR\\Tolvane.exe"
 SectionEnd
 NSI
   makensis -V1 "$work/$1.nsi" >&2
@@ -110,16 +110,25 @@ install() {
   kill -INT "$tracer" && wait "$tracer" || true
 }
 
+# Once untraced first: what Wine does once for a program goes there.
+cp "$work/100.zip" "$drive/setup/qzr.dat"
+cp "$work/100-nsis.exe" "$drive/setup/nsis-setup.exe"
+wine "$unpack" 'D:\setup\qzr.dat' 'D:\out' >/dev/null 2>&1 || true
+(cd "$drive/setup" && wine ./nsis-setup.exe /S) >/dev/null 2>&1 || true
+
 for n in 100 300; do
   cp "$work/$n.zip" "$drive/setup/qzr.dat"
   cp "$work/$n-nsis.exe" "$drive/setup/nsis-setup.exe"
   rm -rf "$drive/out" && traced "unpack-$n" wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'
   rm -rf "$drive/nsis" && (cd "$drive/setup" && traced "nsis-$n" wine ./nsis-setup.exe /S)
   rm -rf "$drive/tolv" && install "install-$n"
+  for tree in nsis tolv; do
+    diff -rq "$drive/$tree" "$drive/out" >/dev/null || { echo "calls: $tree differs from the unpacker's tree" >&2; exit 1; }
+  done
 done
 
 # calls FILE: "syscall count" lines of an strace -c summary.
-calls() { awk '$1 ~ /^[0-9.]+$/ && NF >= 5 { print $NF, $4 }' "$1"; }
+calls() { awk '$1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { print $NF, $4 }' "$1"; }
 # per_file NAME KIND: "syscall per-file" for the difference of the two payloads.
 per_file() {
   join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(calls "$work/$1-300.$2" | sort) <(calls "$work/$1-100.$2" | sort) |
@@ -131,7 +140,10 @@ for kind in prog server; do
   printf '%s\n' "$([ $kind = prog ] && echo 'program (strace -f):' || echo 'wineserver:')"
   join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(per_file unpack $kind | sort) <(per_file install $kind | sort) |
     join -a 1 -a 2 -e 0 -o 0,1.2,1.3,2.2 - <(per_file nsis $kind | sort) |
-    awk '{ t2 += $2; t3 += $3; t4 += $4; if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5) printf "  %-20s %10.1f %10.1f %10.1f\n", $1, $2, $3, $4 }
-         END { printf "  %-20s %10.1f %10.1f %10.1f\n", "all", t2, t3, t4 }'
+    awk -v kind=$kind '{ t2 += $2; t3 += $3; t4 += $4; if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5) printf "  %-20s %10.1f %10.1f %10.1f\n", $1, $2, $3, $4 }
+         # Wine blocks and unblocks signals around each request to the wineserver.
+         $1 == "rt_sigprocmask" && kind == "prog" { r2 = $2 / 2; r3 = $3 / 2; r4 = $4 / 2 }
+         END { printf "  %-20s %10.1f %10.1f %10.1f\n", "all", t2, t3, t4
+               if (kind == "prog") printf "  %-20s %10.1f %10.1f %10.1f\n", "wineserver requests", r2, r3, r4 }'
 done
 printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

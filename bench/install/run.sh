@@ -45,9 +45,9 @@ OutFile "$work/$name-nsis.exe"
 InstallDir "D:\nsis"
 RequestExecutionLevel user
 Section
-  SetOutPath "\\$INSTDIR"
+  SetOutPath "\$INSTDIR"
   File /r "$work/tree/*"
-  CreateShortcut "\\$DESKTOP\TolvaneNsis.lnk" "\\$INSTDIR\Tolvane.exe"
+  CreateShortcut "\$DESKTOP\TolvaneNsis.lnk" "\$INSTDIR\Tolvane.exe"
 SectionEnd
 NSI
   makensis -V1 "$work/$name.nsi" >&2
