@@ -8,77 +8,19 @@
 # do not depend on what else the machine is doing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tests/harness/env.sh"
-root=$TOLVANE_ROOT
+root=$(cd "$here/../.." && pwd)
 work=$root/build/bench/calls
 build=${BENCH_BUILD:-$root/build/x64}
 unpack=$build/tolvane-unpack.exe
 setup=$build/TolvaneSetup.exe
 [ -x "$unpack" ] && [ -x "$setup" ] || { echo "calls: build first (make build)" >&2; exit 1; }
-command -v strace >/dev/null && command -v makensis >/dev/null ||
-  { echo "calls: strace or makensis is missing (tools/setup/packages.sh)" >&2; exit 1; }
+command -v strace >/dev/null || { echo "calls: strace is missing (tools/setup/packages.sh)" >&2; exit 1; }
+. "$here/common.sh"
 
-mkdir -p "$work"
-# payload N: $work/N.zip and $work/N-nsis.exe of N text files of 200 B to 4 KB.
-payload() {
-  [ -f "$work/$1.zip" ] && [ -f "$work/$1-nsis.exe" ] && return 0
-  rm -rf "$work/tree"
-  python3 - "$work/tree" "$1" <<'PY'
-import os, random, sys
-root, count = sys.argv[1], int(sys.argv[2])
-rng = random.Random(count)
-for i in range(count):
-    folder = os.path.join(root, f'm{i // 25:02}')
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, f'f{i % 25:02}.txt'), 'w') as f:
-        f.write(''.join(rng.choice('abcdefghijklmnopqrstuvwxyz ') for _ in range(rng.randint(200, 4096))))
-PY
-  (cd "$work/tree" && zip -q -r "../$1.zip" .)
-  cat >"$work/$1.nsi" <<NSI
-Unicode true
-Target amd64-unicode
-SetCompressor zlib
-Name "Tolvane"
-OutFile "$work/$1-nsis.exe"
-InstallDir "D:\\nsis"
-RequestExecutionLevel user
-Section
-  SetOutPath "\$INSTDIR"
-  File /r "$work/tree/*"
-  CreateShortcut "\$DESKTOP\\TolvaneNsis.lnk" "\$INSTDIR\\Tolvane.exe"
-SectionEnd
-NSI
-  makensis -V1 "$work/$1.nsi" >&2
-  rm -rf "$work/tree"
-}
-payload 100
-payload 300
-
-if [ -z "${DISPLAY:-}" ]; then
-  . "$root/tests/harness/session.sh"
-  tolvane_session_start
-fi
-drive=$work/d
-rm -rf "$drive" && mkdir -p "$drive/setup" "$HOME/Desktop"
-cp "$setup" "$drive/setup/"
-link=$WINEPREFIX/dosdevices/d:
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-ln -sfn "$drive" "$link"
-wineserver -p >/dev/null 2>&1
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-finish() {
-  rm -f "$link" "$HOME/Desktop/Tolvane.lnk" "$HOME/Desktop/TolvaneNsis.lnk"
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$drive"
-}
-trap finish EXIT
-serverdir=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
-server=
-for p in $(pgrep wineserver); do
-  [[ "$(readlink "/proc/$p/cwd")" == */"$serverdir" ]] && server=$p
-done
-[ -n "$server" ] || { echo "calls: wineserver not found" >&2; exit 1; }
+bench_payload 100 "$here/make_many.py" 100 25
+bench_payload 300 "$here/make_many.py" 300 25
+bench_drive
+[ -n "$server" ] || exit 1
 
 # traced NAME COMMAND...: runs the command under strace -f -c while the
 # wineserver is traced too; writes $work/NAME.prog and $work/NAME.server.
@@ -91,21 +33,15 @@ traced() {
   kill -INT "$tracer" && wait "$tracer" || true
 }
 
-# install: one whole install, clicked; the installer's window is found by class.
+# install: one whole install, clicked.
 install() {
   (cd "$drive/setup" && exec strace -f -c -o "$work/$1.prog" wine ./TolvaneSetup.exe) >/dev/null 2>&1 &
-  local runner=$! window tracer
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --class '^tolvanesetup\.exe$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "calls: no installer window" >&2; exit 1; }
-  sleep 0.3
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  local runner=$! tracer
+  bench_find_installer
   strace -c -p "$server" -o "$work/$1.server" 2>/dev/null &
   tracer=$!
   sleep 0.3
-  xdotool mousemove $((X + 310)) $((Y + 398)) click 1
+  bench_click_install
   wait "$runner" || true
   kill -INT "$tracer" && wait "$tracer" || true
 }

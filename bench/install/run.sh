@@ -4,89 +4,25 @@
 # 立即安装 to the end of its process; `tolvane-unpack.exe ARCHIVE DEST`; and
 # the NSIS installer run silent (/S), start to exit; all on the same drive,
 # alternated, median of 5 runs each (BENCH_RUNS; BENCH_PAYLOADS picks "big",
-# "many"; BENCH_BUILD names another build folder to measure, such as a copy of
-# an earlier build's two programs). Two payloads: the unpacking benchmark's (~150 MB in ~2,000 files)
-# and 10,000 small files in 100 folders, where progress reports come most
-# often. CPU seconds: the Windows process (for the installer, less what it
+# "many"; BENCH_BUILD names another folder that holds the two programs, such
+# as a copy of an earlier build's). Two payloads: the unpacking benchmark's
+# (~150 MB in ~2,000 files) and 10,000 small files in 100 folders, where
+# progress reports come most often. CPU seconds: the Windows process (for the installer, less what it
 # used before the click) plus the wineserver's share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tests/harness/env.sh"
-root=$TOLVANE_ROOT
+root=$(cd "$here/../.." && pwd)
 work=$root/build/bench/install
 runs=${BENCH_RUNS:-5}
 build=${BENCH_BUILD:-$root/build/x64}
 setup=$build/TolvaneSetup.exe
 unpack=$build/tolvane-unpack.exe
 [ -x "$setup" ] && [ -x "$unpack" ] || { echo "bench: build first (make build)" >&2; exit 1; }
-command -v makensis >/dev/null || { echo "bench: makensis is missing (tools/setup/packages.sh)" >&2; exit 1; }
+. "$here/common.sh"
 
-mkdir -p "$work"
-# make_payload NAME GENERATOR: the payload's ZIP and an NSIS installer of the
-# same tree, made once and kept ($work/NAME.zip, $work/NAME-nsis.exe); a
-# changed generator makes them again. zip -r puts each folder entry before
-# what is inside it. The NSIS script: zlib, not solid, File /r and a desktop
-# shortcut, for x86-64 like the twin that runs here.
-make_payload() {
-  local name=$1 generator=$2 key
-  key=$(sha1sum <"$generator" | cut -c1-12)
-  [ -f "$work/$name.zip" ] && [ -f "$work/$name-nsis.exe" ] && [ "$(cat "$work/$name.key" 2>/dev/null)" = "$key" ] &&
-    return 0
-  echo "bench: making the $name payload (once) in $work" >&2
-  rm -rf "$work/tree" "$work/$name.zip" "$work/$name-nsis.exe"
-  python3 "$generator" "$work/tree"
-  (cd "$work/tree" && zip -q -r ../"$name".zip.part .) && mv "$work/$name.zip.part" "$work/$name.zip"
-  cat >"$work/$name.nsi" <<NSI
-Unicode true
-Target amd64-unicode
-SetCompressor zlib
-Name "Tolvane"
-OutFile "$work/$name-nsis.exe"
-InstallDir "D:\nsis"
-RequestExecutionLevel user
-Section
-  SetOutPath "\$INSTDIR"
-  File /r "$work/tree/*"
-  CreateShortcut "\$DESKTOP\TolvaneNsis.lnk" "\$INSTDIR\Tolvane.exe"
-SectionEnd
-NSI
-  makensis -V1 "$work/$name.nsi" >&2
-  rm -rf "$work/tree"
-  echo "$key" >"$work/$name.key"
-}
-make_payload big "$here/../unpack/make_payload.py"
-make_payload many "$here/make_many.py"
-
-if [ -z "${DISPLAY:-}" ]; then
-  . "$root/tests/harness/session.sh"
-  tolvane_session_start
-fi
-drive=$work/d
-rm -rf "$drive" && mkdir -p "$drive/setup" "$HOME/Desktop"
-cp "$setup" "$drive/setup/"
-nsis_link=$HOME/Desktop/TolvaneNsis.lnk
-link=$WINEPREFIX/dosdevices/d:
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-ln -sfn "$drive" "$link"
-wine reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d hd /f >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-finish() {
-  rm -f "$link" "$HOME/Desktop/Tolvane.lnk" "$nsis_link"
-  wine reg delete 'HKLM\Software\Wine\Drives' /v d: /f >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$drive"
-}
-trap finish EXIT
-
-serverdir=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
-server=
-for p in $(pgrep wineserver); do
-  [[ "$(readlink "/proc/$p/cwd")" == */"$serverdir" ]] && server=$p
-done
-[ -n "$server" ] || echo "bench: wineserver not found; its CPU time is left out" >&2
+bench_payload big "$here/../unpack/make_payload.py"
+bench_payload many "$here/make_many.py"
+bench_drive
 hz=$(getconf CLK_TCK)
 ticks() { [ -n "$1" ] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
 now() { date +%s.%N; }
@@ -97,18 +33,12 @@ install_run() {
   sync
   (cd "$drive/setup" && exec /usr/bin/time -f '%U %S' -o "$work/time.txt" wine ./TolvaneSetup.exe) \
     >/dev/null 2>&1 &
-  local timer=$! window pid before server_before t0 t1 user sys
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --class '^tolvanesetup\.exe$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "bench: no installer window" >&2; exit 1; }
-  sleep 0.3
+  local timer=$! pid before server_before t0 t1 user sys
+  bench_find_installer
   pid=$(pgrep -P "$timer" | head -n 1)
-  eval "$(xdotool getwindowgeometry --shell "$window")"
   before=$(ticks "$pid") server_before=$(ticks "$server")
   t0=$(now)
-  xdotool mousemove $((X + 310)) $((Y + 398)) click 1
+  bench_click_install
   wait "$timer"
   t1=$(now)
   read -r user sys <"$work/time.txt"
