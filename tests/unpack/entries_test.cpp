@@ -69,7 +69,7 @@ TEST(Entries, DataOfEverySizeArriveWhole) {
     std::vector<Entry> entries;
     for (const std::size_t size : sizes) {
         for (const bool deflate : {false, true}) {
-            Entry e = File((deflate ? "d" : "s") + std::to_string(size), noise.substr(noise.size() - size));
+            Entry e = File(std::to_string(size) + (deflate ? ".deflated" : ".stored"), noise.substr(noise.size() - size));
             e.deflate = deflate;
             entries.push_back(e);
         }
