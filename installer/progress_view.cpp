@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <utility>
 
 #include "installer/form.h"
 #include "services/shell/handle.h"
@@ -32,21 +33,26 @@ View& TheView() {
 }
 
 // UI thread: writes the newest report to the window if it is not shown yet;
-// when the unpacking thread is finishing, paints it at once and lets it go.
+// when the unpacking thread waits for it, paints it at once and lets it go.
 void Show() {
     View& view = TheView();
-    std::unique_lock<std::mutex> hold(view.lock);
-    const bool finishing = view.finishing;
     const HWND window = ui::LoadedHandle(kInstallerWindow);
-    if (view.fresh && window) {
-        view.fresh = false;
-        const std::string caption = view.caption;
-        const int32_t width = view.width;
-        hold.unlock();
+    std::string caption;
+    int32_t width = 0;
+    bool show = false, finishing = false;
+    {
+        std::lock_guard<std::mutex> hold(view.lock);
+        show = view.fresh && window;
+        if (show) {
+            view.fresh = false;
+            caption = view.caption;
+            width = view.width;
+        }
+        finishing = std::exchange(view.finishing, false);
+    }
+    if (show) {
         ui::WriteText(At(标签_加载文件), ui::Property::Caption, caption);
         ui::WriteInt(At(标签_进度条), ui::Property::Width, width);
-    } else {
-        hold.unlock();
     }
     if (!finishing) return;
     if (window) (void)RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
