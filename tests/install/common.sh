@@ -49,11 +49,29 @@ PY
   )
 }
 
-# start_installer: start D:\setup\TolvaneSetup.exe from its folder; sets
+# corrupt_copy ARCHIVE COPY: ARCHIVE copied, with one byte of the compressed
+# data of its entry data.bin changed.
+corrupt_copy() {
+  cp "$1" "$2" && python3 - "$2" <<'PY'
+import sys, zipfile
+path = sys.argv[1]
+info = zipfile.ZipFile(path).getinfo("data.bin")
+with open(path, "r+b") as f:
+    f.seek(info.header_offset + 26)
+    name_length, extra_length = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
+    at = info.header_offset + 30 + name_length + extra_length + info.compress_size // 2
+    f.seek(at)
+    byte = f.read(1)[0]
+    f.seek(at)
+    f.write(bytes([byte ^ 0x55]))
+PY
+}
+
+# start_installer [ARGS...]: start D:\setup\TolvaneSetup.exe from its folder; sets
 # INSTALLER_PID, WID and the window's screen place WX, WY.
 start_installer() {
   rm -f "$DESKTOP_LINK"
-  tolvane_start "$SETUP_DIR/TolvaneSetup.exe"
+  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   INSTALLER_PID=$TOLVANE_PID
   WID=$(tolvane_find_window tolvanesetup.exe 10) || return 1
   read -r WX WY _ <<<"$(tolvane_window_geometry "$WID")"
@@ -97,8 +115,51 @@ stop_probe() { tolvane_winspy close "Tolvane probe"; }
 # probe_field RECORD KEY: a value of the probe's start record.
 probe_field() { iconv -f GBK -t UTF-8 "$1" | sed -n "s/^$2=//p" | tr -d '\r'; }
 
-# lnk_field FILE FIELD: "Local path" or "Description" as lnkinfo reads them.
-lnk_field() { lnkinfo "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p"; }
+# lnk_field FILE FIELD: "Local path" or "Description" as lnkinfo reads them (ANSI strings in code page 936).
+lnk_field() { lnkinfo -c windows-936 "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p"; }
 
 # no_box_within TITLE SECONDS: no message box titled TITLE appears.
 no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
+
+# --- Installs from the command line ---
+
+# Every window mapped on the X display between x_watch_start and x_watch_stop
+# is counted: a marker property set on the root window before and after makes
+# sure that the watch saw everything in between.
+x_mark() {
+  local marks ticks=100
+  marks=$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")
+  # Set again until seen: the watch may not listen yet.
+  until xprop -root -f _TOLVANE_MARK 8s -set _TOLVANE_MARK "$ticks" && sleep 0.05 &&
+        [ "$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")" -gt "$marks" ]; do
+    [ "$ticks" -gt 0 ] || { echo "the X watch does not answer" >&2; return 1; }
+    ticks=$((ticks - 1))
+  done
+}
+x_watch_start() {
+  : >"$TOLVANE_OUTPUT/xev.out"
+  stdbuf -oL xev -root -event substructure -event property >"$TOLVANE_OUTPUT/xev.out" 2>&1 &
+  X_WATCH_PID=$!
+  x_mark
+}
+# x_watch_stop: stop the watch; sets X_MAPPED, the number of windows mapped meanwhile.
+x_watch_stop() {
+  x_mark
+  kill "$X_WATCH_PID" && wait "$X_WATCH_PID" 2>/dev/null
+  X_MAPPED=$(grep -c '^MapNotify' "$TOLVANE_OUTPUT/xev.out")
+}
+
+# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS to its end
+# while watching the X display; sets TOLVANE_EXIT and X_MAPPED.
+install_with() {
+  rm -f "$DESKTOP_LINK"
+  x_watch_start || return 1
+  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
+  tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
+  local ended=$?
+  x_watch_stop
+  return $ended
+}
+
+# log_lines FILE: the log's lines in UTF-8, without their CR.
+log_lines() { iconv -f GBK -t UTF-8 "$1" | tr -d '\r'; }
