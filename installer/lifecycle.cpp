@@ -71,6 +71,7 @@ static int EntryPoint() {
     // Before the services make the own folder current: a relative log path is the caller's.
     commandLine = ParseCommandLine(GetCommandLineA());
     if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));
+    if (commandLine.silent) ui::QuietFatalStops(1);
     ui::InitialiseServices(ProgramForms());
     ui::RegisterExitRoutine(ReleaseTexts);
     if (commandLine.silent) ui::EndProgram(InstallSilently(commandLine));

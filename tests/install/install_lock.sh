@@ -77,3 +77,17 @@ tolvane_check "the log has the run after the wait" \
   tolvane_equal "$(printf '%s\n安装成功。' "$ENTRY_LINES")" "$(log_lines "$LOG" | tail -n +3)"
 tolvane_check "the program was started" wait_for_file "$INSTALL_DIR/Tolvane.exe.start.txt" 5
 tolvane_check "the started program is closed" stop_probe
+
+echo "--- the window closed while its install waits"
+rm -rf "$INSTALL_DIR" "$LOG"
+tolvane_check "the folder's lock is held" hold_lock
+tolvane_check "the installer shows its window" start_installer '/LOG=D:\setup\both.log'
+tolvane_check "click 立即安装" click_install
+tolvane_check "the installer waits" wait_for_waiting "$LOG" 1
+tolvane_check "Esc closes the window" tolvane_key Escape
+tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 10
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+tolvane_check "the log says the run was cut short" \
+  tolvane_equal '安装中断：解压时窗口被关闭。' "$(log_lines "$LOG" | tail -n 1)"
+tolvane_check "nothing was written into the folder" test ! -e "$INSTALL_DIR"
+tolvane_check "the lock is let go" release_lock
