@@ -43,7 +43,8 @@ std::string OwnPath() {
 
 // The file version from the program's own version resource.
 std::string OwnVersion() {
-    const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(VS_VERSION_INFO), MAKEINTRESOURCEA(16) /* RT_VERSION */);
+    const LPCSTR versionType = MAKEINTRESOURCEA(16);  // RT_VERSION
+    const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(VS_VERSION_INFO), versionType);
     const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
     const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
     // VS_VERSIONINFO: three WORDs and the key "VS_VERSION_INFO" in UTF-16,

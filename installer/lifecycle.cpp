@@ -1,5 +1,6 @@
-// The entry point, the install folder kept in step with the chosen drive, the
-// window's own buttons, and the exit routine.
+// The entry point (the window, or with /S an install without it), the install
+// folder kept in step with the chosen drive, the window's own buttons, and the
+// exit routine.
 #include "installer/command_line.h"
 #include "installer/form.h"
 #include "installer/handlers.h"
@@ -33,7 +34,9 @@ static void ShowInstallFolder(const std::string& folder) {
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
 
-static void FollowCurrentDrive() { ShowInstallFolder(InstallFolderOn(ui::ReadText(At(驱动器框1), ui::Property::CurrentDrive))); }
+static void FollowCurrentDrive() {
+    ShowInstallFolder(InstallFolderOn(ui::ReadText(At(驱动器框1), ui::Property::CurrentDrive)));
+}
 
 std::optional<int32_t> OnWindowCreated(const ui::EventArgs&) {
     NameInstalledFiles();
