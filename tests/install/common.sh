@@ -123,41 +123,15 @@ no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
 
 # --- Installs from the command line ---
 
-# Every window mapped on the X display between x_watch_start and x_watch_stop
-# is counted: a marker property set on the root window before and after makes
-# sure that the watch saw everything in between.
-x_mark() {
-  local marks ticks=100
-  marks=$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")
-  # Set again until seen: the watch may not listen yet.
-  until xprop -root -f _TOLVANE_MARK 8s -set _TOLVANE_MARK "$ticks" && sleep 0.05 &&
-        [ "$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")" -gt "$marks" ]; do
-    [ "$ticks" -gt 0 ] || { echo "the X watch does not answer" >&2; return 1; }
-    ticks=$((ticks - 1))
-  done
-}
-x_watch_start() {
-  : >"$TOLVANE_OUTPUT/xev.out"
-  stdbuf -oL xev -root -event substructure -event property >"$TOLVANE_OUTPUT/xev.out" 2>&1 &
-  X_WATCH_PID=$!
-  x_mark
-}
-# x_watch_stop: stop the watch; sets X_MAPPED, the number of windows mapped meanwhile.
-x_watch_stop() {
-  x_mark
-  kill "$X_WATCH_PID" && wait "$X_WATCH_PID" 2>/dev/null
-  X_MAPPED=$(grep -c '^MapNotify' "$TOLVANE_OUTPUT/xev.out")
-}
-
 # install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS to its end
-# while watching the X display; sets TOLVANE_EXIT and X_MAPPED.
+# while watching the X display; sets TOLVANE_EXIT and TOLVANE_X_MAPPED.
 install_with() {
   rm -f "$DESKTOP_LINK"
-  x_watch_start || return 1
+  tolvane_x_watch_start || return 1
   tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
   local ended=$?
-  x_watch_stop
+  tolvane_x_watch_stop
   return $ended
 }
 

@@ -28,7 +28,7 @@ echo "--- /S: the drive of the installer's folder"
 LOG=$SETUP_DIR/install.log
 tolvane_check "installs" install_with /s '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-tolvane_check "without any window on the display" tolvane_equal 0 "$X_MAPPED"
+tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
 tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "the shortcut points to the program" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
@@ -57,7 +57,7 @@ echo "--- /S /D=: a nested folder on another drive, a log in GBK there"
 target='E:\程序 文件\套件\Tolvane'
 tolvane_check "installs" install_with "/D=e:\\程序 文件\\套件\\Tolvane\\" /S '/LOG=E:\安装记录.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-tolvane_check "without any window on the display" tolvane_equal 0 "$X_MAPPED"
+tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
 tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$DRIVE_E/程序 文件/套件/Tolvane"
 tolvane_check "the shortcut points to the program there" \
   tolvane_equal "$target\\Tolvane.exe" "$(lnk_field "$DESKTOP_LINK" 'Local path')"
@@ -84,7 +84,7 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: prepared" eval "$prepare"
   tolvane_check "$name: the installer runs" install_with /S "/D=$folder" '/LOG=D:\setup\failed.log'
   tolvane_check "$name: with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
-  tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$X_MAPPED"
+  tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
   tolvane_check "$name: the log ends with the result and the reason" \
     tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2)"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
@@ -99,7 +99,7 @@ while IFS= read -r args; do
   eval "arguments=($args)"
   tolvane_check "$args: the installer runs" install_with "${arguments[@]}"
   tolvane_check "$args: exit code 2" tolvane_equal 2 "$TOLVANE_EXIT"
-  tolvane_check "$args: without any window or box on the display" tolvane_equal 0 "$X_MAPPED"
+  tolvane_check "$args: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
   tolvane_check "$args: no folder" test ! -e "$INSTALL_DIR"
   tolvane_check "$args: no log" test ! -e "$SETUP_DIR/usage.log"
   tolvane_check "$args: no shortcut" test ! -e "$DESKTOP_LINK"
