@@ -4,9 +4,10 @@
 # in D:\tolv with its contents and times, the installed program started from
 # the installer's folder with a normal window, the desktop shortcut to it, and
 # exit code 0. Then the same install from a script (/S /D= /LOG=), without any
-# window on the display, with its log in GBK. Wine reads drives when its server starts, so the server is
-# restarted to map D: and again to remove it: run it alone. Everything runs
-# emulated; a window program takes several seconds to start.
+# window on the display, with its log in GBK. Wine reads drives when its
+# server starts, so the server is restarted to map D: and again to remove it:
+# run it alone. Everything runs emulated; a window program takes several
+# seconds to start.
 set -uo pipefail
 [ -n "${TOLVANE_X86_ROOT:-}" ] || { echo "runs only in the 32-bit suite: tests/harness/run-x86.sh" >&2; exit 1; }
 . "$(dirname "$0")/../harness/lib.sh"
