@@ -2,7 +2,8 @@
 
 namespace installer {
 
-std::string InstallErrorText(int result, const unpack::FailureInfo& failure) {
+std::string InstallFailureReason(int result, const unpack::FailureInfo& failure) {
+    if (result == kFolderNotLocked) return "无法锁定安装文件夹：" + failure.path;
     std::string reason;
     switch (result == -1 ? unpack::Failure::ArchiveMissing : failure.kind) {
     case unpack::Failure::ArchiveMissing: reason = "找不到安装包：" + failure.path; break;
@@ -14,7 +15,15 @@ std::string InstallErrorText(int result, const unpack::FailureInfo& failure) {
     case unpack::Failure::DataCorrupt: reason = "文件数据已损坏：" + failure.path; break;
     case unpack::Failure::None: reason = "无法开始解压。"; break;
     }
-    return "安装失败。\n\n" + reason + "\n\n请检查后重试，或选择其他驱动器。";
+    return reason;
 }
+
+std::string InstallErrorText(int result, const unpack::FailureInfo& failure) {
+    return "安装失败。\n\n" + InstallFailureReason(result, failure) + "\n\n请检查后重试，或选择其他驱动器。";
+}
+
+std::string ShortcutFailureReason(const std::string& linkPath) { return "无法创建快捷方式：" + linkPath; }
+
+std::string ProgramStartFailureReason(const std::string& program) { return "无法启动程序：" + program; }
 
 }  // namespace installer
