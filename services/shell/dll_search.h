@@ -18,14 +18,20 @@ inline constexpr std::array<const char*, 15> kSystemDllsLoadedByName = {
 // The first call of the program, before any window, COM or common-controls
 // call: DLLs loaded by name come from the system folder only (or, on a Windows
 // 7 without SetDefaultDllDirectories, at least not from the current folder),
-// and the DLLs above are loaded from there at once. A missing one is skipped.
+// and LoadSystemDlls.
 void HardenDllSearch();
 
-// A function of a loaded DLL, looked up at run time; null when it is missing.
+// Loads the DLLs above from the system folder; a missing one is skipped. Where
+// the own folder still comes first in the search, this is what keeps a later
+// load by name from finding a copy planted there.
+void LoadSystemDlls();
+
+// A function of a loaded DLL, looked up at run time; null when it or the DLL
+// is missing. Function is its type, such as decltype(InitCommonControlsEx).
 template <typename Function>
 Function* FindFunction(HMODULE module, const char* name) {
     // GetProcAddress gives a function without arguments: cast through void*.
-    return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return module ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
 }
 
 }  // namespace shell

@@ -58,7 +58,7 @@ static void BuildFormRecords(const std::vector<FormTemplate>& forms) {
 // program before the entry point could make the search safe.
 static void StartCommonControls() {
     HMODULE library = LoadLibraryA("comctl32.dll");
-    const auto initialise = shell::FindFunction<BOOL WINAPI(const INITCOMMONCONTROLSEX*)>(library, "InitCommonControlsEx");
+    const auto initialise = shell::FindFunction<decltype(InitCommonControlsEx)>(library, "InitCommonControlsEx");
     if (!initialise) FatalStop("无法加载通用控件库 comctl32.dll");
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     (void)initialise(&controls);

@@ -17,10 +17,17 @@
 
 namespace {
 
-// The child: optionally hardens, then loads each name and writes
-// "name<TAB>module path" lines ("-" for a name that did not load).
-int LoadEach(bool harden, const std::string& report) {
-    if (harden) shell::HardenDllSearch();
+// The child, in one of three modes: "harden", "plain" (as if the program
+// did nothing), or "windows7" (as on a Windows 7 without
+// SetDefaultDllDirectories, where the own folder stays first). Then it loads
+// each name and writes "name<TAB>module path" lines ("-" for a name that did
+// not load).
+int LoadEach(const std::string& mode, const std::string& report) {
+    if (mode == "harden") shell::HardenDllSearch();
+    if (mode == "windows7") {
+        (void)SetDllDirectoryA("");
+        shell::LoadSystemDlls();
+    }
     std::ofstream out(report, std::ios::binary);
     for (const char* name : shell::kSystemDllsLoadedByName) {
         char path[MAX_PATH] = "-";
@@ -106,8 +113,22 @@ TEST_F(PlantedFolder, HardenedEveryNameComesFromTheSystemFolderOrNowhere) {
     EXPECT_EQ(Names(true), "");
 }
 
+// Where the own folder is still searched first, every name that the system
+// folder has is taken from there all the same: loaded from there at start.
+TEST_F(PlantedFolder, OnWindows7WithoutTheUpdateTheSystemFolderHasTheNamesItHas) {
+    const std::string system = SystemFolder();
+    const auto loaded = Run("windows7");
+    for (const auto& [name, path] : loaded) {
+        SCOPED_TRACE(name);
+        if (GetFileAttributesA((system + "\\" + name + ".dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
+            EXPECT_TRUE(IsIn(path, system)) << path;
+        }
+    }
+    EXPECT_TRUE(IsIn(loaded.count("uxtheme") ? loaded.at("uxtheme") : "", system));
+}
+
 // Without the hardening the same folder gets its planted copies loaded, so
-// the test above shows the hardening at work, not a fixture that plants nothing.
+// the tests above show the hardening at work, not a fixture that plants nothing.
 TEST_F(PlantedFolder, WithoutHardeningThePlantedCopiesLoad) {
     const auto loaded = Run("plain");
     for (const char* name : shell::kSystemDllsLoadedByName) {
@@ -120,7 +141,7 @@ TEST_F(PlantedFolder, WithoutHardeningThePlantedCopiesLoad) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--load") return LoadEach(std::string(argv[2]) == "harden", argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--load") return LoadEach(argv[2], argv[3]);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
