@@ -8,7 +8,8 @@
 INSTALL_WAIT=10
 [ -z "${TOLVANE_X86_ROOT:-}" ] || INSTALL_WAIT=120
 
-INSTALL_SCRATCH=$(mktemp -d)
+# In the output folder: the 32-bit suite's Wine sees the checkout, not /tmp.
+INSTALL_SCRATCH=$(mktemp -d -p "$TOLVANE_OUTPUT")
 DRIVE_D=$INSTALL_SCRATCH/d
 SETUP_DIR=$DRIVE_D/setup
 INSTALL_DIR=$DRIVE_D/tolv
