@@ -110,11 +110,15 @@ void EndProgram(int exitCode) {
 }
 
 void FatalStop(const std::string& what) {
-    ++State().suppression;
-    (void)MessageBoxA(nullptr, ("程序运行时发生错误，将要退出。\n\n" + what).c_str(), "运行时错误", MB_ICONERROR);
-    State().exitRoutines.clear();
-    EndProgram(-1);
+    ServicesState& s = State();
+    ++s.suppression;
+    if (!s.quietFatalStopCode)
+        (void)MessageBoxA(nullptr, ("程序运行时发生错误，将要退出。\n\n" + what).c_str(), "运行时错误", MB_ICONERROR);
+    s.exitRoutines.clear();
+    EndProgram(s.quietFatalStopCode.value_or(-1));
 }
+
+void QuietFatalStops(int exitCode) { State().quietFatalStopCode = exitCode; }
 
 void RunProgram(int (*entryPoint)()) {
     (void)entryPoint();

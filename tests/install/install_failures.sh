@@ -18,22 +18,6 @@ cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 head -c 300000 /dev/urandom | base64 >"$PAYLOAD_SRC/data.bin"
 GOOD=$INSTALL_SCRATCH/good.dat
 tolvane_check "a good payload" make_payload "$GOOD" Tolvane.exe data.bin
-# The same payload with one byte of data.bin's compressed data changed.
-corrupt() {
-  cp "$GOOD" "$1" && python3 - "$1" <<'PY'
-import sys, zipfile
-path = sys.argv[1]
-info = zipfile.ZipFile(path).getinfo("data.bin")
-with open(path, "r+b") as f:
-    f.seek(info.header_offset + 26)
-    name_length, extra_length = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
-    at = info.header_offset + 30 + name_length + extra_length + info.compress_size // 2
-    f.seek(at)
-    byte = f.read(1)[0]
-    f.seek(at)
-    f.write(bytes([byte ^ 0x55]))
-PY
-}
 tolvane_check "drives D:, E: (without its folder) and F: are mapped" \
   map_drives "E=$INSTALL_SCRATCH:hd" "F=$DISK_F:hd"
 # E: now leads to a folder that is not there yet.
@@ -62,7 +46,7 @@ RETRY_ADVICE=请检查后重试，或选择其他驱动器。
 cases=$(cat <<'CASES'
 missing payload|rm -f "$SETUP_DIR/qzr.dat"|找不到安装包：D:\setup\qzr.dat||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
 truncated payload|head -c $(($(stat -c %s "$GOOD") / 2)) "$GOOD" >"$SETUP_DIR/qzr.dat"|安装包已损坏：D:\setup\qzr.dat||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
-corrupt entry|corrupt "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
+corrupt entry|corrupt_copy "$GOOD" "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
 file that cannot be written|cp "$GOOD" "$SETUP_DIR/qzr.dat" && mkdir -p "$INSTALL_DIR/data.bin"|无法写入文件：D:\tolv\data.bin||rmdir "$INSTALL_DIR/data.bin"|D
 folder that cannot be made|cp "$GOOD" "$SETUP_DIR/qzr.dat"|无法创建文件夹：E:\tolv||mkdir "$DRIVE_E"|E
 full disk|fill_disk_f|无法写入文件：F:\tolv\data.bin||rm "$DISK_F/filler"|F

@@ -28,7 +28,8 @@ int ChildEntry(const std::string& scenario) {
     ui::RegisterExitRoutine(ExitRoutine);
     ui::RegisterExitRoutine(ExitRoutine);
     ui::LoadWindow(0);
-    if (scenario == "close-after-destroy") {
+    if (scenario == "quiet-close-after-destroy") ui::QuietFatalStops(1);
+    if (scenario == "close-after-destroy" || scenario == "quiet-close-after-destroy") {
         ui::CloseWindow(0, true);
         ui::CloseWindow(0);
         Mark("not reached");
@@ -101,6 +102,13 @@ TEST(Lifecycle, FatalStopsShowTheBoxAndEndWithMinusOneWithoutTheExitRoutine) {
         EXPECT_EQ(r.exitCode, static_cast<DWORD>(-1)) << scenario;
         EXPECT_EQ(r.marks, "") << scenario;
     }
+}
+
+TEST(Lifecycle, QuietFatalStopsShowNoBoxAndEndWithTheirCode) {
+    const ChildResult r = RunChild("quiet-close-after-destroy");
+    EXPECT_FALSE(r.errorBox);
+    EXPECT_EQ(r.exitCode, 1u);
+    EXPECT_EQ(r.marks, "");
 }
 
 TEST(Lifecycle, NormalEndsRunTheExitRoutineOnceAndExitWithZero) {
