@@ -61,11 +61,15 @@ void InstallWait(const InstallRun& run) {
 }
 
 // Back to idle after a failed run: the bar goes, the install folder is shown.
+// The unpacker's last report drew the bar at full width, which must not stand
+// behind the box as if the install had succeeded: it is gone from the screen
+// before the box appears.
 void ReportFailure(const InstallRun& run) {
+    ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
+    (void)UpdateWindow(ui::LoadedHandle(kInstallerWindow));
     (void)MessageBoxA(ui::LoadedHandle(kInstallerWindow), InstallErrorText(run.result, run.failure).c_str(),
                       "Tolvane安装程序", MB_ICONERROR | MB_OK);
     if (!ui::LoadedHandle(kInstallerWindow)) return;
-    ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
 

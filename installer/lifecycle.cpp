@@ -8,6 +8,7 @@
 #include "installer/silent_install.h"
 #include "installer/texts.h"
 #include "installer/window_gate.h"
+#include "services/shell/dll_search.h"
 #include "services/ui/services.h"
 
 namespace installer {
@@ -86,4 +87,7 @@ static int EntryPoint() {
 
 }  // namespace installer
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ui::RunProgram(installer::EntryPoint); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    shell::HardenDllSearch();  // first: a DLL planted beside the installer must never load
+    ui::RunProgram(installer::EntryPoint);
+}

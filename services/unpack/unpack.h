@@ -23,7 +23,11 @@ struct Unpacker {
 // UnsafeName: the entry's name cannot be used here: it reaches outside the
 // destination, it or its destination path is too long, or it has no form in
 // the ANSI code page.
-enum class Failure { None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, DataCorrupt };
+// FileInUse: another process has the entry's file open.
+enum class Failure {
+    None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
+    DataCorrupt
+};
 
 // What went wrong in a run whose result is not 1, for the installer's error message.
 struct FailureInfo {

@@ -3,7 +3,13 @@
 # Every script maps drives, so they run alone (RUN_SERIAL).
 . "$(dirname "${BASH_SOURCE[0]}")/../harness/lib.sh"
 
-INSTALL_SCRATCH=$(mktemp -d)
+# Seconds to wait for a window, a picture or the end of a run: in the 32-bit
+# suite everything runs emulated, and a window takes seconds to appear.
+INSTALL_WAIT=10
+[ -z "${TOLVANE_X86_ROOT:-}" ] || INSTALL_WAIT=120
+
+# In the output folder: the 32-bit suite's Wine sees the checkout, not /tmp.
+INSTALL_SCRATCH=$(mktemp -d -p "$TOLVANE_OUTPUT")
 DRIVE_D=$INSTALL_SCRATCH/d
 SETUP_DIR=$DRIVE_D/setup
 INSTALL_DIR=$DRIVE_D/tolv
@@ -91,7 +97,7 @@ start_installer() {
   rm -f "$DESKTOP_LINK"
   tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   INSTALLER_PID=$TOLVANE_PID
-  WID=$(tolvane_find_window tolvanesetup.exe 10) || return 1
+  WID=$(tolvane_find_window tolvanesetup.exe "$INSTALL_WAIT") || return 1
   read -r WX WY _ <<<"$(tolvane_window_geometry "$WID")"
 }
 
@@ -115,6 +121,16 @@ row_is_white() {
   colours=$(convert "$1" -crop "615x1+$((WX + 1))+$((WY + 363))" +repage -alpha off -depth 8 txt:- |
             sed -n '2,$s/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u)
   tolvane_equal FFFFFF "$colours"
+}
+
+# wait_for_colour X Y R G B: wait until the window's pixel at X, Y is drawn in that colour.
+wait_for_colour() {
+  local shot=$TOLVANE_OUTPUT/colour.png ticks=$((INSTALL_WAIT * 4)) seen
+  until tolvane_shot "$shot" && seen=$(tolvane_pixel "$shot" $((WX + $1)) $((WY + $2))) && [ "$seen" = "$3 $4 $5" ]; do
+    [ "$ticks" -gt 0 ] || { echo "pixel $1,$2 is ${seen:-unknown}, not $3 $4 $5, after $INSTALL_WAIT s" >&2; return 1; }
+    ticks=$((ticks - 1))
+    sleep 0.25
+  done
 }
 
 # wait_for_file FILE [TIMEOUT=10]

@@ -72,7 +72,7 @@ ChildResult RunChild(const std::string& scenario) {
     GetTempPathA(sizeof(temp), temp);
     const std::string marks = std::string(temp) + "ui-lifecycle-" + scenario + ".txt";
     DeleteFileA(marks.c_str());
-    std::string command = "\"" + std::string(self) + "\" --child " + scenario + " \"" + marks + "\"";
+    std::string command = std::string("\"") + self + "\" --child " + scenario + " \"" + marks + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
