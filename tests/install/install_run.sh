@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A whole install of a payload of three entries whose Tolvane.exe is the probe:
-# the bar and the status label at every state the window shows (held by
-# tolvane-barwatch at each change, so that each can be photographed), which
-# are reports in their order and end with the last entry at full width; the
-# bar's colours at full width; the unpacked files with their contents and
-# times, the started program, the desktop shortcut and the exit code. Then a
-# second install into the folder that the first one made, over a read-only file.
+# A whole install of a payload whose Tolvane.exe is the probe: the bar and the
+# status label at every state the window shows (held by tolvane-barwatch at
+# each change, so that each can be photographed), which are reports in their
+# order, include the one before the held entry (the run waits there) and end
+# with the last entry at full width; the bar's colours at full width; the
+# unpacked files with their contents and times, the started program, the
+# desktop shortcut and the exit code. Then a second install into the folder
+# that the first one made, over a read-only file.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -17,7 +18,8 @@ head -c 1000000 /dev/urandom >"$PAYLOAD_SRC/data.bin"
 touch -d '2001-02-03 04:05:06' "$PAYLOAD_SRC/说明.txt"
 touch -d '2010-11-12 13:14:16' "$PAYLOAD_SRC/Tolvane.exe"
 touch -d '2019-12-31 23:59:58' "$PAYLOAD_SRC/data.bin"
-tolvane_check "payload of three entries" make_payload "$SETUP_DIR/qzr.dat" 说明.txt Tolvane.exe data.bin
+make_hold_entry
+tolvane_check "payload of four entries, the third held" make_payload "$SETUP_DIR/qzr.dat" 说明.txt Tolvane.exe hold.bin data.bin
 tolvane_check "drive D: is mapped" map_drives
 
 tolvane_check "the installer shows its window" start_installer
@@ -29,6 +31,7 @@ rm -rf "$watch" "$hold" && mkdir -p "$hold"
 tolvane_start "$TOLVANE_BUILD/tolvane-barwatch.exe" "$(winpath "$watch")" "$(winpath "$hold")"
 watcher=$TOLVANE_PID
 tolvane_check "the watcher has found the bar" wait_for_file "$watch" 10
+tolvane_check "the run will be held at hold.bin" hold_run
 tolvane_check "click 立即安装" click_install
 
 # painted SHOT WIDTH: the bar's row shows WIDTH: its last column coloured and
@@ -44,11 +47,16 @@ painted() {
 
 # Each held state is photographed, then let go. The hold puts the state on the
 # screen before it is reported; the X server may take a moment to show it, and
-# nothing on the installer's side changes meanwhile.
-holds=0
+# nothing on the installer's side changes meanwhile. Once the window shows the
+# report before hold.bin (25 percent, Tolvane.exe), the run goes on.
+holds=0 ticks=1500
 while :; do
   n=$((holds + 1))
-  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do sleep 0.02; done
+  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do
+    ticks=$((ticks - 1))
+    [ "$ticks" -gt 0 ] || tolvane_fail "no hold $n in 30 s"
+    sleep 0.02
+  done
   [ -e "$hold/held-$n" ] || break
   width=$(awk '{ print $3 }' "$hold/held-$n")
   for _ in $(seq 50); do
@@ -56,6 +64,7 @@ while :; do
     painted "$hold/shot-$n.png" "$width" 2>/dev/null && break
     sleep 0.1
   done
+  [ "$width" = 153 ] && release_run
   touch "$hold/go-$n"
   holds=$n
   [ "$holds" -lt 20 ] || tolvane_fail "more holds than reports"
@@ -69,20 +78,22 @@ held=$(iconv -f GBK -t UTF-8 "$watch" | grep '^hold ')
 echo "$held"
 tolvane_check "the bar is shown at every hold" tolvane_equal "" "$(awk '$4 != 1' <<<"$held")"
 # What the window may show, in this order: the install folder on an empty
-# bar, then each report's entry and width (0, 33, 66 percent), then the final
-# report's. The screen shows the newest report at display rate, so a run this
-# short may skip some; it must not show anything else, nor go back, and it
-# must end with the last.
+# bar, then each report's entry and width (0, 25, 50, 75 percent), then the
+# final report's. The screen shows the newest report at display rate, so a
+# short run may skip some; it must not show anything else, nor go back; it
+# shows the report before the held entry, and it ends with the last.
 shown_in_order() {
-  awk -v states='0 D:\\tolv|0 D:\\tolv\\说明.txt|202 D:\\tolv\\Tolvane.exe|405 D:\\tolv\\data.bin|615 D:\\tolv\\data.bin' '
+  awk -v states='0 D:\\tolv|0 D:\\tolv\\说明.txt|153 D:\\tolv\\Tolvane.exe|307 D:\\tolv\\hold.bin|461 D:\\tolv\\data.bin|615 D:\\tolv\\data.bin' '
     BEGIN { n = split(states, want, "|"); at = 1 }
     { $1 = $2 = $4 = ""; sub(/^ +/, ""); gsub(/  +/, " ")
       while (at <= n && want[at] != $0) at++
       if (at > n) { print "not a report state, or out of order: " $0; exit 1 }
+      if (at == 3) held = 1
       last = $0 }
-    END { if (last != want[n]) { print "the last state held is " last; exit 1 } }' <<<"$held"
+    END { if (!held) { print "the report before the held entry was not shown"; exit 1 }
+          if (last != want[n]) { print "the last state held is " last; exit 1 } }' <<<"$held"
 }
-tolvane_check "each state shown is a report's, in their order, ending with the last entry at full width" shown_in_order
+tolvane_check "each state shown is a report's, in their order, with the held one, ending with the last entry at full width" shown_in_order
 
 # Each held state as painted: the bar's columns up to its width, white after.
 y=$((WY + 363))
@@ -130,6 +141,7 @@ tolvane_check "the started program is closed" stop_probe
 
 # Again, into the folder made above: its files are replaced, a read-only one
 # too, and a file that the payload does not have stays.
+rm -f "$INSTALL_DIR/hold.bin"  # the FIFO: a second run must not wait on it
 printf 'old\n' >"$INSTALL_DIR/data.bin"
 chmod a-w "$INSTALL_DIR/data.bin"
 printf 'mine\n' >"$INSTALL_DIR/keep.txt"
