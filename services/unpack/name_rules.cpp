@@ -59,6 +59,14 @@ EntryPath JoinEntryPath(const std::string& destination, const std::optional<std:
     return result;
 }
 
+bool IsArchiveHead(const unsigned char* head) {
+    const bool signature = head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 && head[3] == 0x04;
+    const int32_t word = static_cast<int32_t>(static_cast<uint32_t>(head[24]) | static_cast<uint32_t>(head[25]) << 8 |
+                                              static_cast<uint32_t>(head[26]) << 16 |
+                                              static_cast<uint32_t>(head[27]) << 24);
+    return signature && word >= 1;
+}
+
 uint32_t DeriveAttributes(uint32_t external) {
     uint32_t attributes = kAttributeNormal;
     if (external & (1u << 4 | 1u << 30)) attributes = kAttributeNormal | kAttributeDirectory;

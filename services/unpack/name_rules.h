@@ -38,6 +38,11 @@ struct EntryPath {
 EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& ansiName,
                         LeadByteTest lead);
 
+// The quick test before an archive is opened, on its first 32 bytes: a local
+// file header whose bytes 24..27 (signed) are at least 1.
+constexpr std::size_t kArchiveHeadSize = 32;
+bool IsArchiveHead(const unsigned char* head);
+
 // Windows file attributes.
 constexpr uint32_t kAttributeReadOnly = 0x1;
 constexpr uint32_t kAttributeHidden = 0x2;

@@ -1,0 +1,22 @@
+# The native tree (build/native, the host's compiler): the payload tool for
+# Linux build machines and CI, with minizip built from the same sources as the
+# Windows flavours' and the unpacker's portable rules, and the tool's own tests.
+add_compile_options(-Wall -Wextra)
+include_directories(${CMAKE_SOURCE_DIR})
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+set(TOLVANE_DEPS ${CMAKE_SOURCE_DIR}/build/deps/native)
+find_library(ZLIB_A NAMES libz.a REQUIRED)
+add_library(zlib_static INTERFACE)
+target_link_libraries(zlib_static INTERFACE ${ZLIB_A})
+add_library(minizip STATIC IMPORTED)
+set_target_properties(minizip PROPERTIES IMPORTED_LOCATION ${TOLVANE_DEPS}/lib/libminizip.a
+  INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_DEPS}/include INTERFACE_LINK_LIBRARIES zlib_static)
+
+add_subdirectory(services/unpack)
+add_subdirectory(tools/pack)
+if(TOLVANE_TESTS)
+  enable_testing()
+  include(cmake/testing.cmake)
+  add_subdirectory(tests/pack)
+endif()
