@@ -108,6 +108,8 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
                                                            : path.path.size()) + kRefused);
     }
 
+    if (ansi->empty()) return findings.Add(shown, std::string("has an empty name") + kFails);
+
     // How Windows reads the name: in code page 936.
     const std::optional<std::string> read = unpack::CodePageToUtf8(*ansi, unpack::kCodePage936);
     if (!read)

@@ -35,6 +35,7 @@ bool HasControl(const std::string& text) {
 }  // namespace
 
 std::string Readable(const std::string& name, bool utf8) {
+    if (name.empty()) return "(no name)";
     const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::optional<std::string> text;
     // An unflagged name that is UTF-8 was most likely meant as UTF-8.
