@@ -36,7 +36,7 @@ CheckResult RunPack(const std::string& args, const Sandbox& box) {
     PROCESS_INFORMATION pi{};
     CheckResult result;
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        ADD_FAILURE() << "cannot start " << tool;
+        ADD_FAILURE() << "cannot start " << tool << " (" << GetLastError() << ")";
         return result;
     }
     UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);

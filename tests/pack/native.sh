@@ -81,9 +81,11 @@ fresh_tree
 tolvane_check "a missing source folder: exit 2" eval '"$pack" build "$work/nowhere" "$work/x.dat" 2>/dev/null; [ $? = 2 ]'
 tolvane_check "no arguments: exit 64" eval '"$pack" 2>/dev/null; [ $? = 64 ]'
 
-# SOURCE_DATE_EPOCH: later times become it, earlier ones stay; folders carry none.
+# SOURCE_DATE_EPOCH: later times become it, earlier ones stay; folders carry
+# none. Attributes: a normal file, a folder, a read-only file.
 fresh_tree
 touch -d '2001-01-01 00:00:00' "$work/src/data/a.txt"
+chmod a-w "$work/src/data/a.txt"
 touch -d '2030-01-01 00:00:01' "$work/src/Tolvane.exe"
 times() {
   python3 - "$1" <<'PY'
@@ -91,14 +93,15 @@ import struct, sys, zipfile
 for info in zipfile.ZipFile(sys.argv[1]).infolist():
     extra = info.extra
     ut = struct.unpack_from('<I', extra, 5)[0] if extra[:2] == b'UT' else '-'
-    print(info.filename, '%04d-%02d-%02d %02d:%02d:%02d' % info.date_time, ut)
+    print(info.filename, '%04d-%02d-%02d %02d:%02d:%02d' % info.date_time, ut, '%08x' % info.external_attr)
 PY
 }
 tolvane_check "SOURCE_DATE_EPOCH clamps later times" eval \
   'SOURCE_DATE_EPOCH=1500000000 "$pack" build "$work/src" "$work/sde.dat" >/dev/null'
-tolvane_check "in both the MS-DOS time (UTC) and the extended timestamp" tolvane_equal \
-  "$(printf '%s\n' 'Tolvane.exe 2017-07-14 02:40:00 1500000000' 'data/ 1980-01-01 00:00:00 -' \
-                   'data/a.txt 2001-01-01 00:00:00 978307200')" "$(times "$work/sde.dat")"
+tolvane_check "in both the MS-DOS time (UTC) and the extended timestamp; read-only only where the file is" \
+  tolvane_equal "$(printf '%s\n' 'Tolvane.exe 2017-07-14 02:40:00 1500000000 81a40000' \
+                   'data/ 1980-01-01 00:00:00 - 41ed0010' 'data/a.txt 2001-01-01 00:00:00 978307200 81240001')" \
+  "$(times "$work/sde.dat")"
 
 # check over archives of common zip tools, made from a tree with GBK names.
 fresh_tree

@@ -56,14 +56,17 @@ tolvane_check "the program was started" wait_for_file "$INSTALL_DIR/Tolvane.exe.
 tolvane_check "the started program is closed" stop_probe
 rm -f "$INSTALL_DIR/Tolvane.exe.start.txt"
 
-tolvane_check "every file and folder is there with its contents" diff -r "$src" "$INSTALL_DIR"
+# Before anything reads the files: reading sets the last-access time. The
+# started program has been read already.
 times_match() {
   local name
   while read -r name; do
     tolvane_equal "$name $(stat -c %Y "$src/$name")" "$name $(stat -c %Y "$INSTALL_DIR/$name")" || return 1
-    tolvane_equal "$name $(stat -c %Y "$src/$name")" "$name $(stat -c %X "$INSTALL_DIR/$name")" || return 1
+    [ "$name" = ./Tolvane.exe ] ||
+      tolvane_equal "$name $(stat -c %Y "$src/$name")" "$name $(stat -c %X "$INSTALL_DIR/$name")" || return 1
   done < <(cd "$src" && find . -type f)
 }
 tolvane_check "every file has its last-write time, to the second, and that as its last-access time" times_match
+tolvane_check "every file and folder is there with its contents" diff -r "$src" "$INSTALL_DIR"
 # The installer leaves every file it writes normal, a read-only one too.
-tolvane_check "the read-only file comes out writable" test -w "$INSTALL_DIR/data/readonly.txt"
+tolvane_check "the read-only file comes out writable" tolvane_equal w "$(stat -c %A "$INSTALL_DIR/data/readonly.txt" | cut -c3)"
