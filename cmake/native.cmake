@@ -6,12 +6,7 @@ include_directories(${CMAKE_SOURCE_DIR})
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 set(TOLVANE_DEPS ${CMAKE_SOURCE_DIR}/build/deps/native)
-find_library(ZLIB_A NAMES libz.a REQUIRED)
-add_library(zlib_static INTERFACE)
-target_link_libraries(zlib_static INTERFACE ${ZLIB_A})
-add_library(minizip STATIC IMPORTED)
-set_target_properties(minizip PROPERTIES IMPORTED_LOCATION ${TOLVANE_DEPS}/lib/libminizip.a
-  INTERFACE_INCLUDE_DIRECTORIES ${TOLVANE_DEPS}/include INTERFACE_LINK_LIBRARIES zlib_static)
+include(cmake/minizip.cmake)
 
 add_subdirectory(services/unpack)
 add_subdirectory(tools/pack)

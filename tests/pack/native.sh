@@ -81,6 +81,13 @@ fresh_tree
 tolvane_check "a missing source folder: exit 2" eval '"$pack" build "$work/nowhere" "$work/x.dat" 2>/dev/null; [ $? = 2 ]'
 tolvane_check "no arguments: exit 64" eval '"$pack" 2>/dev/null; [ $? = 64 ]'
 
+# Progress on a terminal only; the summary in both cases.
+fresh_tree
+tolvane_check "in a pipe: the summary alone, nothing on standard error" eval \
+  '"$pack" build "$work/src" "$work/p.dat" 2>"$work/err" | grep -q "^$work/p.dat: 3 entries, 4 bytes in, [0-9]* bytes out, [0-9.]* s$" && [ ! -s "$work/err" ]'
+tolvane_check "on a terminal: entries and bytes done" eval \
+  'script -qec "$pack build $work/src $work/p.dat" /dev/null | grep -q "packing: 3 of 3 entries, 0.0 of 0.0 MB"'
+
 # SOURCE_DATE_EPOCH: later times become it, earlier ones stay; folders carry
 # none. Attributes: a normal file, a folder, a read-only file.
 fresh_tree

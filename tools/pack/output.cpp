@@ -61,7 +61,7 @@ void Progress::Add(uint64_t bytes) {
 }
 
 void Progress::Show() {
-    std::fprintf(stderr, "\rpacking: %zu of %zu files, %.1f of %.1f MB ", filesDone_, files_, bytesDone_ / 1e6,
+    std::fprintf(stderr, "\rpacking: %zu of %zu entries, %.1f of %.1f MB ", filesDone_, files_, bytesDone_ / 1e6,
                  bytes_ / 1e6);
     std::fflush(stderr);
 }

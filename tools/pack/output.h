@@ -13,7 +13,7 @@ std::string Readable(const std::string& name, bool utf8);
 // One finding: "<entry> <problem>" on standard output.
 void PrintFinding(const std::string& entry, const std::string& problem);
 
-// "files and bytes done" on standard error, only when it is a terminal, at most ten times a second.
+// "entries and bytes done" on standard error, only when it is a terminal, at most ten times a second.
 class Progress {
 public:
     Progress(std::size_t files, uint64_t bytes);
