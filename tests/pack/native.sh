@@ -80,6 +80,8 @@ tolvane_check "build refuses links to folders, dangling links and other kinds of
 fresh_tree
 tolvane_check "a missing source folder: exit 2" eval '"$pack" build "$work/nowhere" "$work/x.dat" 2>/dev/null; [ $? = 2 ]'
 tolvane_check "no arguments: exit 64" eval '"$pack" 2>/dev/null; [ $? = 64 ]'
+tolvane_check "a SOURCE_DATE_EPOCH that is not a number: exit 64" eval \
+  'SOURCE_DATE_EPOCH=yesterday "$pack" build "$work/src" "$work/x.dat" 2>/dev/null; [ $? = 64 ] && [ ! -e "$work/x.dat" ]'
 
 # Progress on a terminal only; the summary in both cases.
 fresh_tree

@@ -36,6 +36,22 @@ tolvane_check "the x64 program on Wine packs the same tree" \
 tolvane_check "into the same bytes" cmp "$SETUP_DIR/qzr.dat" "$work/x64.dat"
 tolvane_check "and its check finds nothing either" wine "$x64" check "$(winpath "$work/x64.dat")"
 
+# Every character of code page 936 (as Python knows it) in names: the Linux
+# program (iconv) and the x64 one (Windows' tables) store the same bytes.
+all_chars() {
+  mkdir -p "$work/chars" && printf 'x' >"$work/chars/Tolvane.exe" &&
+  python3 - "$work/chars" <<'PY'
+import os, sys
+chars = [chr(c) for c in range(0x80, 0x10000)
+         if not 0xD800 <= c < 0xE000 and not chr(c).isspace() and chr(c).encode('cp936', 'ignore')]
+for i in range(0, len(chars), 40):
+    open(os.path.join(sys.argv[1], '%05d' % i + ''.join(chars[i:i + 40])), 'w').write('x')
+PY
+}
+tolvane_check "names with every character of code page 936" all_chars
+tolvane_check "pack to the same bytes from both programs" eval \
+  '"$native" build "$work/chars" "$work/chars-native.dat" && wine "$x64" build "$(winpath "$work/chars")" "$(winpath "$work/chars-x64.dat")" && cmp "$work/chars-native.dat" "$work/chars-x64.dat"'
+
 # The same files, made in the opposite order, with other folder times.
 copy=$work/copy
 copy_reversed() {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -35,14 +36,19 @@ struct Refusal {
     }
 };
 
-// SOURCE_DATE_EPOCH, when set: no time in the payload is later.
-std::optional<int64_t> SourceDateEpoch() {
+// zlib's largest hash tables: a little smaller output for a little more memory.
+constexpr int kMemoryLevel = 9;
+
+// SOURCE_DATE_EPOCH, when set: no time in the payload is later. False when it is not a number.
+bool ReadSourceDateEpoch(std::optional<int64_t>& epoch) {
     const char* text = std::getenv("SOURCE_DATE_EPOCH");
-    if (!text || !*text) return std::nullopt;
+    if (!text || !*text) return true;
     char* end = nullptr;
+    errno = 0;
     const long long value = std::strtoll(text, &end, 10);
-    if (*end) return std::nullopt;
-    return value;
+    if (*end || errno) return false;
+    epoch = value;
+    return true;
 }
 
 // Every reason the installer or Windows would not take the item as it is.
@@ -73,7 +79,7 @@ struct Deflated {
 
 bool DeflateFile(std::FILE* file, Deflated& out) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, deflateEnd);
     std::vector<unsigned char> input(1 << 18);
     out.crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
@@ -152,6 +158,11 @@ bool WriteEntry(zipFile zip, const std::string& source, const Planned& p, std::o
 
 int Build(const std::string& source, const std::string& out, const std::string& program) {
     const auto start = std::chrono::steady_clock::now();
+    std::optional<int64_t> epoch;
+    if (!ReadSourceDateEpoch(epoch)) {
+        std::fprintf(stderr, "tolvane-pack: SOURCE_DATE_EPOCH is not a number of seconds\n");
+        return kUsage;
+    }
     const std::optional<std::vector<SourceItem>> tree = ReadSourceTree(source);
     if (!tree) {
         std::fprintf(stderr, "tolvane-pack: cannot read the folder %s\n", source.c_str());
@@ -185,7 +196,6 @@ int Build(const std::string& source, const std::string& out, const std::string& 
 
     // Byte order of the stored names: a folder's entry comes before everything in it.
     std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.stored < b.stored; });
-    const std::optional<int64_t> epoch = SourceDateEpoch();
     uint64_t totalBytes = 0;
     for (const Planned& p : plan) totalBytes += p.item.size;
     Progress progress(plan.size(), totalBytes);
