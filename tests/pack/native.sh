@@ -86,9 +86,11 @@ tolvane_check "a SOURCE_DATE_EPOCH that is not a number: exit 64" eval \
 # Progress on a terminal only; the summary in both cases.
 fresh_tree
 tolvane_check "in a pipe: the summary alone, nothing on standard error" eval \
-  '"$pack" build "$work/src" "$work/p.dat" 2>"$work/err" | grep -q "^$work/p.dat: 3 entries, 4 bytes in, [0-9]* bytes out, [0-9.]* s$" && [ ! -s "$work/err" ]'
+  '"$pack" build "$work/src" "$work/p.dat" 2>"$work/err" | cat >"$work/out" && [ ! -s "$work/err" ] &&
+   grep -qx "$work/p.dat: 3 entries, 4 bytes in, [0-9]* bytes out, [0-9.]* s" "$work/out"'
 tolvane_check "on a terminal: entries and bytes done" eval \
-  'script -qec "$pack build $work/src $work/p.dat" /dev/null | grep -q "packing: 3 of 3 entries, 0.0 of 0.0 MB"'
+  'script -qec "$pack build $work/src $work/p.dat" /dev/null >"$work/out" &&
+   grep -q "packing: 3 of 3 entries, 0.0 of 0.0 MB" "$work/out"'
 
 # SOURCE_DATE_EPOCH: later times become it, earlier ones stay; folders carry
 # none. Attributes: a normal file, a folder, a read-only file.
