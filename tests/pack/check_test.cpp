@@ -92,6 +92,7 @@ TEST(Check, NamesAndOrder) {
          {"data/a.txt comes without a folder entry for its folder before it" + kFails}},
         {"a deeper folder entry makes the levels above it", {Folder("a/b/"), File("a/x.txt", "x")}, {}},
         {"folder entries compare without case", {Folder("Data/"), File("data/a.txt", "a")}, {}},
+        {"a \\ separates like a /", {Folder("a\\"), Folder("a\\乗\\"), File("a/乗\\b.txt", "b")}, {}},
         {"name ending in / without folder attributes", {File("dir/", "")},
          {"dir/ ends in / but is not marked as a folder" + kFails}},
         {"folder with an impossible name", {Folder("bad*name/")},

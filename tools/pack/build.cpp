@@ -62,10 +62,7 @@ void JudgeItem(const SourceItem& item, const std::optional<std::string>& stored,
     }
     if (stored) {
         const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, stored, unpack::IsLeadByte936);
-        std::string name = *stored;
-        std::replace(name.begin(), name.end(), '/', '\\');
-        if (!unpack::StaysInside(name, unpack::IsLeadByte936)) refuse("reaches outside the install folder");
-        else if (!path.usable) refuse(PathTooLongText(path.path.size()));
+        if (!path.usable) refuse(UnusablePathText(*stored, path.path.size()));
     }
     if (!item.folder && item.size >= kLargestEntry) refuse("is 4 GB or larger, more than the installer reads");
 }

@@ -2,6 +2,7 @@
 // unpacker's own rules, and names what would go wrong. Writes nothing.
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -99,13 +100,9 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
     if (!tooLong && !ansi) return findings.Add(shown, std::string("has a UTF-8 name that code page 936 cannot hold") + kRefused);
     const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, ansi, unpack::IsLeadByte936);
     if (!path.usable) {
-        std::string inside = ansi.value_or("");
-        for (char& c : inside)
-            if (c == '/') c = '\\';
-        if (ansi && !unpack::StaysInside(inside, unpack::IsLeadByte936))
-            return findings.Add(shown, std::string("reaches outside the install folder") + kRefused);
-        return findings.Add(shown, PathTooLongText(tooLong ? std::string(kInstallFolder).size() + 1 + record.size_filename
-                                                           : path.path.size()) + kRefused);
+        const std::size_t storedLength = std::string(kInstallFolder).size() + 1 + record.size_filename;
+        return findings.Add(shown, (tooLong ? UnusablePathText("", storedLength) : UnusablePathText(*ansi, path.path.size())) +
+                                       kRefused);
     }
 
     if (ansi->empty()) return findings.Add(shown, std::string("has an empty name") + kFails);
@@ -117,7 +114,10 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
     else if (!utf8 && IsNonAsciiUtf8(name))
         findings.Add(shown, "is UTF-8 without the UTF-8 flag: it is installed as " + *read);
     if (read) {
-        for (const std::string& part : NameParts(*read)) {
+        // A "\" in a stored name is a separator to the installer, as "/" is.
+        std::string parts = *read;
+        std::replace(parts.begin(), parts.end(), '\\', '/');
+        for (const std::string& part : NameParts(parts)) {
             const NameProblem problem = WindowsNameProblem(part);
             if (problem.fault == NameFault::NotAllowed) findings.Add(shown, problem.text + kFails);
             if (problem.fault == NameFault::Trimmed) findings.Add(shown, problem.text + ": it is installed under a wrong name");
@@ -126,7 +126,7 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
 
     const bool folder = (unpack::DeriveAttributes(static_cast<uint32_t>(record.external_fa)) & unpack::kAttributeDirectory) != 0;
     if (folder) return install.MakeFolder(path.path.back() == '\\' ? path.path : path.path + "\\");
-    if (!ansi->empty() && (ansi->back() == '/' || unpack::EndsWithBackslash(*ansi, unpack::IsLeadByte936)))
+    if (ansi->back() == '/' || unpack::EndsWithBackslash(*ansi, unpack::IsLeadByte936))
         return findings.Add(shown, std::string("ends in / but is not marked as a folder") + kFails);
     const std::string problem = install.WriteFile(path.path);
     if (!problem.empty()) findings.Add(shown, problem);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "services/unpack/name_rules.h"
+
 namespace pack {
 
 namespace {
@@ -75,8 +77,11 @@ EntryHeader MakeEntryHeader(bool folder, bool readOnly, int64_t modified, std::o
     return header;
 }
 
-std::string PathTooLongText(std::size_t length) {
-    return "makes a path of " + std::to_string(length) + " bytes under " + kInstallFolder +
+std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength) {
+    std::string name = ansiName;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    if (!unpack::StaysInside(name, unpack::IsLeadByte936)) return "reaches outside the install folder";
+    return "makes a path of " + std::to_string(pathLength) + " bytes under " + kInstallFolder +
            "\\, where Windows allows 259";
 }
 

@@ -26,7 +26,8 @@ struct EntryHeader {
 // The header fields of one entry; nothing in them depends on the system or the owner.
 EntryHeader MakeEntryHeader(bool folder, bool readOnly, int64_t modified, std::optional<int64_t> latest);
 
-// "makes a path of N bytes..." for a destination path of length bytes.
-std::string PathTooLongText(std::size_t length);
+// Why a name in code page 936 has no usable destination path of pathLength
+// bytes: it reaches outside the install folder, or the path is too long.
+std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength);
 
 }  // namespace pack
