@@ -103,7 +103,6 @@ bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 void PrepareOutput() {
     (void)_setmode(_fileno(stdout), _O_BINARY);
     (void)_setmode(_fileno(stderr), _O_BINARY);
-    (void)SetConsoleOutputCP(CP_UTF8);
 }
 
 }  // namespace pack
