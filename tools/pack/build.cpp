@@ -67,43 +67,6 @@ void JudgeItem(const SourceItem& item, const std::optional<std::string>& stored,
     if (!item.folder && item.size >= kLargestEntry) refuse("is 4 GB or larger, more than the installer reads");
 }
 
-// Deflates a whole file at zlib's best level; the data, their CRC-32 and length.
-struct Deflated {
-    std::vector<unsigned char> data;
-    uint32_t crc = 0;
-    uint64_t length = 0;
-};
-
-bool DeflateFile(std::FILE* file, Deflated& out) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, deflateEnd);
-    std::vector<unsigned char> input(1 << 18);
-    out.crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-    int flush = Z_NO_FLUSH;
-    while (flush != Z_FINISH) {
-        const std::size_t read = std::fread(input.data(), 1, input.size(), file);
-        if (std::ferror(file)) return false;
-        if (read < input.size()) flush = Z_FINISH;
-        out.crc = static_cast<uint32_t>(crc32(out.crc, input.data(), static_cast<uInt>(read)));
-        out.length += read;
-        stream.next_in = input.data();
-        stream.avail_in = static_cast<uInt>(read);
-        int status;
-        do {
-            const std::size_t at = out.data.size();
-            const std::size_t room = std::max<std::size_t>(1 << 16, read / 2);
-            out.data.resize(at + room);
-            stream.next_out = out.data.data() + at;
-            stream.avail_out = static_cast<uInt>(room);
-            status = deflate(&stream, flush);
-            out.data.resize(at + room - stream.avail_out);
-            if (status == Z_STREAM_ERROR) return false;
-        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    }
-    return true;
-}
-
 bool WriteChunks(zipFile zip, const unsigned char* data, std::size_t length) {
     constexpr std::size_t kChunk = 1 << 20;
     for (std::size_t at = 0; at < length; at += kChunk)
@@ -111,45 +74,100 @@ bool WriteChunks(zipFile zip, const unsigned char* data, std::size_t length) {
     return true;
 }
 
-// Writes one entry: deflated where that makes it smaller, stored otherwise.
-// The data are written raw, so that zip.c does not deflate them again.
-bool WriteEntry(zipFile zip, const std::string& source, const Planned& p, std::optional<int64_t> epoch, uint64_t& bytesIn) {
-    const EntryHeader header = MakeEntryHeader(p.item.folder, p.item.readOnly, p.item.modified, epoch);
-    zip_fileinfo info{};
-    info.dosDate = header.dosDate;
-    info.external_fa = header.externalAttributes;
-    if (p.item.folder) {
-        return zipOpenNewFileInZip4_64(zip, p.stored.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1, -MAX_WBITS,
-                                       DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, 0, 0) == ZIP_OK &&
-               zipCloseFileInZipRaw64(zip, 0, 0) == ZIP_OK;
+// Writes entries into an open payload. One deflate stream and one set of
+// buffers serve every file: a payload is mostly small files, and setting
+// them up anew for each would cost more than deflating it.
+class EntryWriter {
+public:
+    EntryWriter(zipFile zip, const std::string& source, std::optional<int64_t> epoch)
+        : zip_(zip), source_(source), epoch_(epoch) {
+        ready_ = deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(SourcePath(source, p.item.name), "rb"), std::fclose);
-    Deflated deflated;
-    if (!file || !DeflateFile(file.get(), deflated)) return false;
-    const bool deflate = deflated.data.size() < deflated.length;
-    const int method = deflate ? Z_DEFLATED : 0;
-    if (zipOpenNewFileInZip4_64(zip, p.stored.c_str(), &info, header.localExtra.data(),
-                                static_cast<uInt>(header.localExtra.size()), header.centralExtra.data(),
-                                static_cast<uInt>(header.centralExtra.size()), nullptr, method,
-                                deflate ? Z_BEST_COMPRESSION : 0, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, kVersionMadeBy, 0, 0) != ZIP_OK)
-        return false;
-    if (deflate) {
-        if (!WriteChunks(zip, deflated.data.data(), deflated.data.size())) return false;
-    } else {
-        std::vector<unsigned char>().swap(deflated.data);
-        std::rewind(file.get());
-        std::vector<unsigned char> buffer(1 << 18);
+    ~EntryWriter() {
+        if (ready_) (void)deflateEnd(&stream_);
+    }
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
+
+    uint64_t bytesIn = 0;
+
+    // Deflated where that makes the entry smaller, stored otherwise. The data
+    // are written raw, so that zip.c does not deflate them again.
+    bool Write(const Planned& p) {
+        const EntryHeader header = MakeEntryHeader(p.item.folder, p.item.readOnly, p.item.modified, epoch_);
+        zip_fileinfo info{};
+        info.dosDate = header.dosDate;
+        info.external_fa = header.externalAttributes;
+        if (p.item.folder) return Open(p.stored, info, header, 0) && zipCloseFileInZipRaw64(zip_, 0, 0) == ZIP_OK;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(SourcePath(source_, p.item.name), "rb"), std::fclose);
+        if (!ready_ || !file || !Deflate(file.get())) return false;
+        const bool deflated = packedLength_ < length_;
+        if (!Open(p.stored, info, header, deflated ? Z_DEFLATED : 0)) return false;
+        if (deflated ? !WriteChunks(zip_, packed_.data(), packedLength_) : !Copy(file.get())) return false;
+        bytesIn += length_;
+        return zipCloseFileInZipRaw64(zip_, length_, crc_) == ZIP_OK;
+    }
+
+private:
+    zipFile zip_;
+    std::string source_;
+    std::optional<int64_t> epoch_;
+    z_stream stream_{};
+    bool ready_ = false;
+    std::vector<unsigned char> input_ = std::vector<unsigned char>(1 << 18);
+    std::vector<unsigned char> packed_;  // the deflated data of the file, packedLength_ bytes of it
+    std::size_t packedLength_ = 0;
+    uint32_t crc_ = 0;
+    uint64_t length_ = 0;
+
+    bool Open(const std::string& name, const zip_fileinfo& info, const EntryHeader& header, int method) {
+        return zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, header.localExtra.data(),
+                                       static_cast<uInt>(header.localExtra.size()), header.centralExtra.data(),
+                                       static_cast<uInt>(header.centralExtra.size()), nullptr, method,
+                                       method ? Z_BEST_COMPRESSION : 0, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, kVersionMadeBy, 0, 0) == ZIP_OK;
+    }
+
+    // The whole file deflated into packed_, with its CRC-32 and length.
+    bool Deflate(std::FILE* file) {
+        if (deflateReset(&stream_) != Z_OK) return false;
+        packedLength_ = 0;
+        length_ = 0;
+        crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
+        int flush = Z_NO_FLUSH;
+        while (flush != Z_FINISH) {
+            const std::size_t read = std::fread(input_.data(), 1, input_.size(), file);
+            if (std::ferror(file)) return false;
+            if (read < input_.size()) flush = Z_FINISH;
+            crc_ = static_cast<uint32_t>(crc32(crc_, input_.data(), static_cast<uInt>(read)));
+            length_ += read;
+            stream_.next_in = input_.data();
+            stream_.avail_in = static_cast<uInt>(read);
+            int status;
+            do {
+                if (packed_.size() - packedLength_ < (1 << 16)) packed_.resize(packed_.size() * 2 + (1 << 16));
+                const std::size_t room = packed_.size() - packedLength_;
+                stream_.next_out = packed_.data() + packedLength_;
+                stream_.avail_out = static_cast<uInt>(room);
+                status = deflate(&stream_, flush);
+                packedLength_ += room - stream_.avail_out;
+                if (status == Z_STREAM_ERROR) return false;
+            } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        }
+        return true;
+    }
+
+    // The file as it is, read again.
+    bool Copy(std::FILE* file) {
+        std::rewind(file);
         uint64_t copied = 0;
-        while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
-            if (!WriteChunks(zip, buffer.data(), read)) return false;
+        while (const std::size_t read = std::fread(input_.data(), 1, input_.size(), file)) {
+            if (!WriteChunks(zip_, input_.data(), read)) return false;
             copied += read;
         }
-        if (copied != deflated.length) return false;
+        return copied == length_;
     }
-    bytesIn += deflated.length;
-    return zipCloseFileInZipRaw64(zip, deflated.length, deflated.crc) == ZIP_OK;
-}
+};
 
 }  // namespace
 
@@ -202,9 +220,9 @@ int Build(const std::string& source, const std::string& out, const std::string& 
     zlib_filefunc64_def files = ZipFileFunctions();
     zipFile zip = zipOpen2_64(part.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
     bool written = zip != nullptr;
-    uint64_t bytesIn = 0;
+    EntryWriter writer(zip, source, epoch);
     for (std::size_t i = 0; written && i < plan.size(); ++i) {
-        written = WriteEntry(zip, source, plan[i], epoch, bytesIn);
+        written = writer.Write(plan[i]);
         if (!written) std::fprintf(stderr, "tolvane-pack: cannot pack %s\n", plan[i].item.name.c_str());
         progress.Add(plan[i].item.size);
     }
@@ -220,7 +238,7 @@ int Build(const std::string& source, const std::string& out, const std::string& 
     const int64_t bytesOut = result && SeekFile(result.get(), 0, SEEK_END) == 0 ? TellFile(result.get()) : -1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%s: %zu entries, %llu bytes in, %lld bytes out, %.2f s\n", out.c_str(), plan.size(),
-                static_cast<unsigned long long>(bytesIn), static_cast<long long>(bytesOut), seconds);
+                static_cast<unsigned long long>(writer.bytesIn), static_cast<long long>(bytesOut), seconds);
     return kOk;
 }
 
