@@ -4,6 +4,8 @@
 #include "installer/form.h"
 #include "installer/handlers.h"
 #include "installer/install_errors.h"
+#include "installer/install_log.h"
+#include "installer/install_steps.h"
 #include "installer/texts.h"
 #include "installer/window_gate.h"
 #include "services/shell/handle.h"
@@ -32,13 +34,12 @@ bool running = false;  // a second click during a run is ignored
 DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
-    const std::string archive = shell::OwnFolder() + "\\qzr.dat";
     unpack::FailureInfo failure;
-    const int result = unpack::UnpackArchive(ui::UnpackerOf(At(ZIP压缩1)), archive, run->folder, &failure);
+    const int result = UnpackPayload(ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure);
     run->failure = failure;
     run->result = result;
     if (result == 1) {
-        if (!run->programFile.empty()) (void)shell::StartProgram(run->folder + "\\" + run->programFile, false, 2);
+        (void)StartInstalledProgram(run->folder, run->programFile);
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     }
     run->ended = true;
@@ -57,18 +58,16 @@ void InstallWait(const InstallRun& run) {
     }
 }
 
-void WriteShortcut(const InstallRun& run) {
-    if (shortcutName.empty()) return;
-    const std::string link = shell::SpecialFolder(3) + "\\" + shortcutName;
-    (void)shell::CreateShortcut(link, run.folder + "\\" + run.programFile, std::string("Corvessa"));
-}
-
 // Back to idle after a failed run: the bar goes, the install folder is shown.
+// The unpacker's last report drew the bar at full width, which must not stand
+// behind the box as if the install had succeeded: it is gone from the screen
+// before the box appears.
 void ReportFailure(const InstallRun& run) {
+    ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
+    (void)UpdateWindow(ui::LoadedHandle(kInstallerWindow));
     (void)MessageBoxA(ui::LoadedHandle(kInstallerWindow), InstallErrorText(run.result, run.failure).c_str(),
                       "Tolvane安装程序", MB_ICONERROR | MB_OK);
     if (!ui::LoadedHandle(kInstallerWindow)) return;
-    ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
 
@@ -83,7 +82,6 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     auto run = std::make_shared<InstallRun>();
     run->folder = installFolder;
     run->programFile = programFileName;
-    if (!shell::PathExists(run->folder)) (void)shell::CreateFolder(run->folder);
     auto parameter = std::make_unique<std::shared_ptr<InstallRun>>(run);
     if (shell::StartThread(UnpackJob, parameter.get()))
         (void)parameter.release();  // the job owns it now
@@ -91,10 +89,14 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
         run->ended = true;  // reported as a failed run
 
     InstallWait(*run);
-    if (run->result == 1)
-        WriteShortcut(*run);
-    else if (run->ended && ui::LoadedHandle(kInstallerWindow))  // a closed window wants no error box
-        ReportFailure(*run);
+    if (run->result == 1) {
+        LogResult(WriteShortcut(run->folder, run->programFile));
+    } else if (!run->ended) {
+        LogInterrupted();
+    } else {
+        LogResult(InstallFailureReason(run->result, run->failure));
+        if (ui::LoadedHandle(kInstallerWindow)) ReportFailure(*run);  // a closed window wants no error box
+    }
     running = false;
     return std::nullopt;
 }

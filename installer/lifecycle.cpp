@@ -1,9 +1,14 @@
-// The entry point, the install folder kept in step with the chosen drive, the
-// window's own buttons, and the exit routine.
+// The entry point (the window, or with /S an install without it), the install
+// folder kept in step with the chosen drive, the window's own buttons, and the
+// exit routine.
+#include "installer/command_line.h"
 #include "installer/form.h"
 #include "installer/handlers.h"
+#include "installer/install_log.h"
+#include "installer/silent_install.h"
 #include "installer/texts.h"
 #include "installer/window_gate.h"
+#include "services/shell/dll_search.h"
 #include "services/ui/services.h"
 
 namespace installer {
@@ -12,19 +17,34 @@ std::string installFolder;
 std::string programFileName;
 std::string shortcutName;
 
+static CommandLine commandLine;
+
 void ReleaseTexts() {
     for (std::string* text : {&installFolder, &programFileName, &shortcutName}) std::string().swap(*text);
 }
 
-static void FollowCurrentDrive() {
-    installFolder = ui::ReadText(At(驱动器框1), ui::Property::CurrentDrive) + ":\\tolv";
+std::string InstallFolderOn(const std::string& drive) { return drive + ":\\tolv"; }
+
+void NameInstalledFiles() {
+    programFileName = "Tolvane.exe";
+    shortcutName = "Tolvane";
+}
+
+static void ShowInstallFolder(const std::string& folder) {
+    installFolder = folder;
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
 
+static void FollowCurrentDrive() {
+    ShowInstallFolder(InstallFolderOn(ui::ReadText(At(驱动器框1), ui::Property::CurrentDrive)));
+}
+
 std::optional<int32_t> OnWindowCreated(const ui::EventArgs&) {
-    programFileName = "Tolvane.exe";
-    shortcutName = "Tolvane";
-    FollowCurrentDrive();
+    NameInstalledFiles();
+    if (commandLine.folder.empty())
+        FollowCurrentDrive();
+    else
+        ShowInstallFolder(commandLine.folder);  // /D=, until a drive is chosen
     return std::nullopt;
 }
 
@@ -52,8 +72,14 @@ std::optional<int32_t> OnMinimiseButton(const ui::EventArgs&) {
 }
 
 static int EntryPoint() {
+    // Before the services make the own folder current: a relative log path is the caller's.
+    commandLine = ParseCommandLine(GetCommandLineA());
+    if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));
+    if (commandLine.silent) ui::QuietFatalStops(1);
     ui::InitialiseServices(ProgramForms());
     ui::RegisterExitRoutine(ReleaseTexts);
+    if (commandLine.silent) ui::EndProgram(InstallSilently(commandLine));
+    if (!commandLine.logPath.empty()) (void)OpenInstallLog(commandLine.logPath);  // left out when it cannot be opened
     ui::LoadWindow(kInstallerWindow);
     ui::RunMessageLoop();
     return 0;
@@ -61,4 +87,7 @@ static int EntryPoint() {
 
 }  // namespace installer
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { ui::RunProgram(installer::EntryPoint); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    shell::HardenDllSearch();  // first: a DLL planted beside the installer must never load
+    ui::RunProgram(installer::EntryPoint);
+}

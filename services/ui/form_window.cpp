@@ -1,4 +1,5 @@
 #include "services/ui/form_window.h"
+#include "services/shell/dll_search.h"
 #include "services/ui/state.h"
 
 namespace ui {
@@ -96,10 +97,8 @@ void FormWindow::Maximise() {
     (void)ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
     RECT area{};
     HMODULE user = GetModuleHandleA("User32.dll");
-    using FromWindow = HMONITOR(WINAPI*)(HWND, DWORD);
-    using Info = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
-    auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(GetProcAddress(user, "MonitorFromWindow")));
-    auto info = reinterpret_cast<Info>(reinterpret_cast<void*>(GetProcAddress(user, "GetMonitorInfoA")));
+    auto fromWindow = shell::FindFunction<decltype(MonitorFromWindow)>(user, "MonitorFromWindow");
+    auto info = shell::FindFunction<decltype(GetMonitorInfoA)>(user, "GetMonitorInfoA");
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     if (fromWindow && info && info(fromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor))

@@ -1,4 +1,5 @@
 // Start-up, the exit routines, the end of the program and the fatal stop.
+#include "services/shell/dll_search.h"
 #include "services/shell/shell.h"
 #include "services/ui/services.h"
 #include "services/ui/state.h"
@@ -52,6 +53,17 @@ static void BuildFormRecords(const std::vector<FormTemplate>& forms) {
     if (s.records.empty()) FatalStop("无法读取窗口模板");
 }
 
+// Common controls 6 (tooltips among them), through the manifest. Not linked:
+// comctl32 is no KnownDLL, and as an import it would be looked for beside the
+// program before the entry point could make the search safe.
+static void StartCommonControls() {
+    HMODULE library = LoadLibraryA("comctl32.dll");
+    const auto initialise = shell::FindFunction<decltype(InitCommonControlsEx)>(library, "InitCommonControlsEx");
+    if (!initialise) FatalStop("无法加载通用控件库 comctl32.dll");
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    (void)initialise(&controls);
+}
+
 void InitialiseServices(const std::vector<FormTemplate>& forms) {
     ServicesState& s = State();
     std::set_new_handler(OnOutOfMemory);
@@ -63,8 +75,7 @@ void InitialiseServices(const std::vector<FormTemplate>& forms) {
     (void)SetCurrentDirectoryA(shell::OwnFolder().c_str());
     CreateServiceWindow();
     s.uiThread = GetCurrentThreadId();
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    (void)InitCommonControlsEx(&controls);
+    StartCommonControls();
     BuildFormRecords(forms);
 }
 
@@ -99,11 +110,15 @@ void EndProgram(int exitCode) {
 }
 
 void FatalStop(const std::string& what) {
-    ++State().suppression;
-    (void)MessageBoxA(nullptr, ("程序运行时发生错误，将要退出。\n\n" + what).c_str(), "运行时错误", MB_ICONERROR);
-    State().exitRoutines.clear();
-    EndProgram(-1);
+    ServicesState& s = State();
+    ++s.suppression;
+    if (!s.quietFatalStopCode)
+        (void)MessageBoxA(nullptr, ("程序运行时发生错误，将要退出。\n\n" + what).c_str(), "运行时错误", MB_ICONERROR);
+    s.exitRoutines.clear();
+    EndProgram(s.quietFatalStopCode.value_or(-1));
 }
+
+void QuietFatalStops(int exitCode) { State().quietFatalStopCode = exitCode; }
 
 void RunProgram(int (*entryPoint)()) {
     (void)entryPoint();

@@ -45,5 +45,8 @@ RaiseResult RaiseEvent(ControlAddress address, int event, const EventArgs& args 
 [[noreturn]] void EndProgram(int exitCode);
 // A run-time failure: error box, then exit code -1 without the exit routines.
 [[noreturn]] void FatalStop(const std::string& what);
+// For a program that must show nothing: from now on a fatal stop shows no box
+// and ends with this exit code.
+void QuietFatalStops(int exitCode);
 
 }  // namespace ui

@@ -23,6 +23,7 @@ struct ServicesState {
     bool oleInitialised = false;
     std::vector<void (*)()> exitRoutines;
     WPARAM quitCode = 0;
+    std::optional<int> quietFatalStopCode;  // set: a fatal stop shows no box and ends with it
 };
 
 ServicesState& State();

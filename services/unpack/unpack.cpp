@@ -88,6 +88,7 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
         if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
         const Failure fault = UnpackEntry(archive.get(), *entry, path.path);
         if (fault != Failure::None) return run.Fail(0, fault, path.path);
+        if (unpacker.entryDone) unpacker.entryDone(path.path);
         run.done = i;
         run.currentEntry = path.path;
         run.Report();

@@ -12,15 +12,22 @@ namespace unpack {
 // The archive unpacker component as the service sees it: the component's window, which must exist
 // (IsWindow) for the progress event to be raised, and the raise of its progress event. raiseProgress
 // returns the handler's value when a handler ran and returned one, std::nullopt otherwise.
+// entryDone, when set, hears of every entry unpacked, with its destination path, whether or not the
+// window exists.
 struct Unpacker {
     HWND window = nullptr;
     std::function<std::optional<int32_t>(int32_t percent)> raiseProgress;
+    std::function<void(const std::string& path)> entryDone;
 };
 
 // UnsafeName: the entry's name cannot be used here: it reaches outside the
 // destination, it or its destination path is too long, or it has no form in
 // the ANSI code page.
-enum class Failure { None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, DataCorrupt };
+// FileInUse: another process has the entry's file open.
+enum class Failure {
+    None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
+    DataCorrupt
+};
 
 // What went wrong in a run whose result is not 1, for the installer's error message.
 struct FailureInfo {

@@ -7,9 +7,10 @@
 namespace unpack {
 
 // Writes the current entry of archive to path with the entry's attributes,
-// then its times. Failure::None, FileNotWritten (not created or a write
-// failed) or DataCorrupt (data unreadable, cut short or failing their CRC-32);
-// after a failure the part written stays, without times.
+// then its times. Failure::None, FileInUse (another process has the file
+// open), FileNotWritten (not created or a write failed) or DataCorrupt (data
+// unreadable, cut short or failing their CRC-32); after a failure nothing of
+// the entry is left at path.
 Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::string& path);
 
 }  // namespace unpack

@@ -3,12 +3,15 @@
 # panel and a message box with a Chinese text, which is found, photographed,
 # read and answered, from inside Wine and then by a key; its exit code comes
 # back. Then drives mapped by the helpers are seen by Windows programs with
-# their types and labels.
+# their types and labels. A watch of the X display counts the windows mapped.
 set -uo pipefail
 . "$(dirname "$0")/../harness/lib.sh"
 
 title="Tolvane 自检"
 text="安装失败：找不到文件 qzr.dat"
+tolvane_check "a watch of the X display over nothing counts no window" \
+  eval 'tolvane_x_watch_start && tolvane_x_watch_stop && tolvane_equal 0 "$TOLVANE_X_MAPPED"'
+tolvane_check "the X display is watched" tolvane_x_watch_start
 tolvane_start "$TOLVANE_BUILD/tolvane-winspy.exe" show "$title" "$text" -1
 pid=$TOLVANE_PID
 
@@ -25,6 +28,7 @@ tolvane_check "the message box's Chinese text is read back" tolvane_equal "$text
 tolvane_check "the message box is dismissed" tolvane_dismiss_msgbox "$box"
 tolvane_check "the program ends" tolvane_wait_exit "$pid" 5
 tolvane_check "exit code -1 arrives as its low byte, 255" tolvane_equal 255 "$TOLVANE_EXIT"
+tolvane_check "the watch saw the panel and the box mapped" eval 'tolvane_x_watch_stop && [ "$TOLVANE_X_MAPPED" -ge 2 ]'
 
 tolvane_start "$TOLVANE_BUILD/tolvane-winspy.exe" show "$title" "$text" 7
 tolvane_check "a second box appears" tolvane_find_msgbox "$title"

@@ -15,5 +15,6 @@ else
   export WINEARCH=win64
 fi
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+# A test adds its own in TOLVANE_DLL_OVERRIDES ("name,name=n,b").
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=${TOLVANE_DLL_OVERRIDES:+;$TOLVANE_DLL_OVERRIDES}"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8

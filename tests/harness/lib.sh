@@ -152,6 +152,35 @@ tolvane_shot() {
   import -window root "$1"
 }
 
+# Every window mapped on the X display between tolvane_x_watch_start and
+# tolvane_x_watch_stop is counted: a marker property set on the root window
+# before and after makes sure that the watch saw everything in between.
+tolvane_x_mark() {
+  local marks ticks=100
+  marks=$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")
+  # Set again until seen: the watch may not listen yet.
+  until xprop -root -f _TOLVANE_MARK 8s -set _TOLVANE_MARK "$ticks" && sleep 0.05 &&
+        [ "$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")" -gt "$marks" ]; do
+    [ "$ticks" -gt 0 ] || { echo "the X watch does not answer" >&2; return 1; }
+    ticks=$((ticks - 1))
+  done
+}
+tolvane_x_watch_start() {
+  : >"$TOLVANE_OUTPUT/xev.out"
+  stdbuf -oL xev -root -event substructure -event property >"$TOLVANE_OUTPUT/xev.out" 2>&1 &
+  TOLVANE_X_WATCH=$!
+  tolvane_x_mark
+}
+# tolvane_x_watch_stop: stop the watch; sets TOLVANE_X_MAPPED, the number of windows mapped meanwhile.
+tolvane_x_watch_stop() {
+  local seen=0
+  tolvane_x_mark || seen=1
+  kill "$TOLVANE_X_WATCH" 2>/dev/null
+  wait "$TOLVANE_X_WATCH" 2>/dev/null
+  TOLVANE_X_MAPPED=$(grep -c '^MapNotify' "$TOLVANE_OUTPUT/xev.out")
+  return $seen
+}
+
 # --- Mouse and keys ---
 
 # tolvane_mouse_move X Y: move the pointer to screen point X, Y.

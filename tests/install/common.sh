@@ -3,7 +3,13 @@
 # Every script maps drives, so they run alone (RUN_SERIAL).
 . "$(dirname "${BASH_SOURCE[0]}")/../harness/lib.sh"
 
-INSTALL_SCRATCH=$(mktemp -d)
+# Seconds to wait for a window, a picture or the end of a run: in the 32-bit
+# suite everything runs emulated, and a window takes seconds to appear.
+INSTALL_WAIT=10
+[ -z "${TOLVANE_X86_ROOT:-}" ] || INSTALL_WAIT=120
+
+# In the output folder: the 32-bit suite's Wine sees the checkout, not /tmp.
+INSTALL_SCRATCH=$(mktemp -d -p "$TOLVANE_OUTPUT")
 DRIVE_D=$INSTALL_SCRATCH/d
 SETUP_DIR=$DRIVE_D/setup
 INSTALL_DIR=$DRIVE_D/tolv
@@ -49,13 +55,31 @@ PY
   )
 }
 
-# start_installer: start D:\setup\TolvaneSetup.exe from its folder; sets
+# corrupt_copy ARCHIVE COPY: ARCHIVE copied, with one byte of the compressed
+# data of its entry data.bin changed.
+corrupt_copy() {
+  cp "$1" "$2" && python3 - "$2" <<'PY'
+import sys, zipfile
+path = sys.argv[1]
+info = zipfile.ZipFile(path).getinfo("data.bin")
+with open(path, "r+b") as f:
+    f.seek(info.header_offset + 26)
+    name_length, extra_length = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
+    at = info.header_offset + 30 + name_length + extra_length + info.compress_size // 2
+    f.seek(at)
+    byte = f.read(1)[0]
+    f.seek(at)
+    f.write(bytes([byte ^ 0x55]))
+PY
+}
+
+# start_installer [ARGS...]: start D:\setup\TolvaneSetup.exe from its folder; sets
 # INSTALLER_PID, WID and the window's screen place WX, WY.
 start_installer() {
   rm -f "$DESKTOP_LINK"
-  tolvane_start "$SETUP_DIR/TolvaneSetup.exe"
+  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   INSTALLER_PID=$TOLVANE_PID
-  WID=$(tolvane_find_window tolvanesetup.exe 10) || return 1
+  WID=$(tolvane_find_window tolvanesetup.exe "$INSTALL_WAIT") || return 1
   read -r WX WY _ <<<"$(tolvane_window_geometry "$WID")"
 }
 
@@ -81,6 +105,16 @@ row_is_white() {
   tolvane_equal FFFFFF "$colours"
 }
 
+# wait_for_colour X Y R G B: wait until the window's pixel at X, Y is drawn in that colour.
+wait_for_colour() {
+  local shot=$TOLVANE_OUTPUT/colour.png ticks=$((INSTALL_WAIT * 4)) seen
+  until tolvane_shot "$shot" && seen=$(tolvane_pixel "$shot" $((WX + $1)) $((WY + $2))) && [ "$seen" = "$3 $4 $5" ]; do
+    [ "$ticks" -gt 0 ] || { echo "pixel $1,$2 is ${seen:-unknown}, not $3 $4 $5, after $INSTALL_WAIT s" >&2; return 1; }
+    ticks=$((ticks - 1))
+    sleep 0.25
+  done
+}
+
 # wait_for_file FILE [TIMEOUT=10]
 wait_for_file() {
   local ticks=$((${2:-10} * 20))
@@ -97,8 +131,25 @@ stop_probe() { tolvane_winspy close "Tolvane probe"; }
 # probe_field RECORD KEY: a value of the probe's start record.
 probe_field() { iconv -f GBK -t UTF-8 "$1" | sed -n "s/^$2=//p" | tr -d '\r'; }
 
-# lnk_field FILE FIELD: "Local path" or "Description" as lnkinfo reads them.
-lnk_field() { lnkinfo "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p"; }
+# lnk_field FILE FIELD: "Local path" or "Description" as lnkinfo reads them (ANSI strings in code page 936).
+lnk_field() { lnkinfo -c windows-936 "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p"; }
 
 # no_box_within TITLE SECONDS: no message box titled TITLE appears.
 no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
+
+# --- Installs from the command line ---
+
+# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS to its end
+# while watching the X display; sets TOLVANE_EXIT and TOLVANE_X_MAPPED.
+install_with() {
+  rm -f "$DESKTOP_LINK"
+  tolvane_x_watch_start || return 1
+  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
+  tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
+  local ended=$?
+  tolvane_x_watch_stop
+  return $ended
+}
+
+# log_lines FILE: the log's lines in UTF-8, without their CR.
+log_lines() { iconv -f GBK -t UTF-8 "$1" | tr -d '\r'; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs that fail are reported as failures: an error box owned by the
-# installer window names what failed; nothing is started, no shortcut is
+# installer window names what failed, with no bar behind it that reads as
+# success and no half-written file; nothing is started, no shortcut is
 # written, and the window is idle again (bar hidden, install folder shown).
 # Once the cause is gone, a second click in the same window installs.
 set -uo pipefail
@@ -8,59 +9,79 @@ set -uo pipefail
 
 TITLE="Tolvane安装程序"
 DRIVE_E=$INSTALL_SCRATCH/e   # made only when its case fixes it: a drive without a medium
+# Drive F: a disk of 8 MB, filled by its case until the payload no longer fits.
+DISK_F=$(mktemp -d)
+trap 'install_end; umount "$DISK_F"; rmdir "$DISK_F"' EXIT
+tolvane_check "a small disk is mounted" mount -t tmpfs -o size=8m tolvane-small "$DISK_F"
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 head -c 300000 /dev/urandom | base64 >"$PAYLOAD_SRC/data.bin"
 GOOD=$INSTALL_SCRATCH/good.dat
 tolvane_check "a good payload" make_payload "$GOOD" Tolvane.exe data.bin
-# The same payload with one byte of data.bin's compressed data changed.
-corrupt() {
-  cp "$GOOD" "$1" && python3 - "$1" <<'PY'
-import sys, zipfile
-path = sys.argv[1]
-info = zipfile.ZipFile(path).getinfo("data.bin")
-with open(path, "r+b") as f:
-    f.seek(info.header_offset + 26)
-    name_length, extra_length = int.from_bytes(f.read(2), "little"), int.from_bytes(f.read(2), "little")
-    at = info.header_offset + 30 + name_length + extra_length + info.compress_size // 2
-    f.seek(at)
-    byte = f.read(1)[0]
-    f.seek(at)
-    f.write(bytes([byte ^ 0x55]))
-PY
-}
-tolvane_check "drives D: and E: (E: without its folder) are mapped" map_drives "E=$INSTALL_SCRATCH:hd"
+tolvane_check "drives D:, E: (without its folder) and F: are mapped" \
+  map_drives "E=$INSTALL_SCRATCH:hd" "F=$DISK_F:hd"
 # E: now leads to a folder that is not there yet.
 ln -sfn "$DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
-# Cases: name | what is done before the click | the reason in the box | the fix | the drive
+# fill_disk_f: leave room on F: for Tolvane.exe and 64 KB, so data.bin is cut short.
+fill_disk_f() {
+  local free
+  rm -rf "$DISK_F/tolv" "$DISK_F/filler"
+  free=$(df --output=avail -B1 "$DISK_F" | tail -n 1)
+  head -c $((free - $(stat -c %s "$PAYLOAD_SRC/Tolvane.exe") - 65536)) /dev/zero >"$DISK_F/filler"
+}
+# run_installed: the installed program runs from D:\tolv (its record kept
+# elsewhere), so a reinstall finds Tolvane.exe in use; sets PROGRAM_PID.
+run_installed() {
+  mkdir -p "$INSTALL_DIR" && cp "$PAYLOAD_SRC/Tolvane.exe" "$INSTALL_DIR/" || return 1
+  TOLVANE_PROBE_RECORD=$INSTALL_SCRATCH/running.txt tolvane_start "$INSTALL_DIR/Tolvane.exe"
+  PROGRAM_PID=$TOLVANE_PID
+  tolvane_find_window "Tolvane probe" 10
+}
+# A case's advice when it has none of its own.
+RETRY_ADVICE=请检查后重试，或选择其他驱动器。
+
+# Cases: name | what is done before the click | the reason in the box | the advice under it (empty:
+# $RETRY_ADVICE) | the fix | the drive
 cases=$(cat <<'CASES'
-missing payload|rm -f "$SETUP_DIR/qzr.dat"|找不到安装包：D:\setup\qzr.dat|cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
-truncated payload|head -c $(($(stat -c %s "$GOOD") / 2)) "$GOOD" >"$SETUP_DIR/qzr.dat"|安装包已损坏：D:\setup\qzr.dat|cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
-corrupt entry|corrupt "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin|cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
-file that cannot be written|cp "$GOOD" "$SETUP_DIR/qzr.dat" && mkdir -p "$INSTALL_DIR/data.bin"|无法写入文件：D:\tolv\data.bin|rmdir "$INSTALL_DIR/data.bin"|D
-folder that cannot be made|cp "$GOOD" "$SETUP_DIR/qzr.dat"|无法创建文件夹：E:\tolv|mkdir "$DRIVE_E"|E
+missing payload|rm -f "$SETUP_DIR/qzr.dat"|找不到安装包：D:\setup\qzr.dat||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
+truncated payload|head -c $(($(stat -c %s "$GOOD") / 2)) "$GOOD" >"$SETUP_DIR/qzr.dat"|安装包已损坏：D:\setup\qzr.dat||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
+corrupt entry|corrupt_copy "$GOOD" "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
+file that cannot be written|cp "$GOOD" "$SETUP_DIR/qzr.dat" && mkdir -p "$INSTALL_DIR/data.bin"|无法写入文件：D:\tolv\data.bin||rmdir "$INSTALL_DIR/data.bin"|D
+folder that cannot be made|cp "$GOOD" "$SETUP_DIR/qzr.dat"|无法创建文件夹：E:\tolv||mkdir "$DRIVE_E"|E
+full disk|fill_disk_f|无法写入文件：F:\tolv\data.bin||rm "$DISK_F/filler"|F
+reinstall while the program runs|run_installed|文件正在使用中：D:\tolv\Tolvane.exe|Tolvane可能正在运行，请先关闭Tolvane，然后重试。|stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10|D
 CASES
 )
 
-while IFS='|' read -r name prepare reason fix drive; do
+while IFS='|' read -r name prepare reason advice fix drive; do
   echo "--- $name"
   rm -rf "$INSTALL_DIR"
-  folder="$drive:\\tolv" unix_folder=$INSTALL_DIR
-  [ "$drive" = E ] && unix_folder=$DRIVE_E/tolv
+  folder="$drive:\\tolv"
+  case $drive in
+    D) unix_folder=$INSTALL_DIR ;;
+    E) unix_folder=$DRIVE_E/tolv ;;
+    F) unix_folder=$DISK_F/tolv ;;
+  esac
   tolvane_check "$name: prepared" eval "$prepare"
   tolvane_check "$name: the installer shows its window" start_installer
-  if [ "$drive" = E ]; then
-    # The drop-down list: C:, D:, E:, Z:, 16 pixels apart.
-    tolvane_check "$name: drive E: is chosen" eval 'click_at 150 341 && sleep 0.3 && click_at 150 392'
+  if [ "$drive" != D ]; then
+    # The drop-down list: C:, D:, E:, F:, Z:, 16 pixels apart from 360.
+    before=CDEF && before=${before%%"$drive"*} && item=$((360 + 16 * ${#before}))
+    tolvane_check "$name: drive $drive: is chosen" eval 'click_at 150 341 && sleep 0.3 && click_at 150 $item'
     tolvane_check "$name: the status label follows" tolvane_equal "$folder" "$(status_text)"
   fi
   tolvane_check "$name: click 立即安装" click_install
   tolvane_check "$name: the error box appears" eval 'box=$(tolvane_find_msgbox "$TITLE" 10)'
-  tolvane_check "$name: it names what failed" \
-    tolvane_equal "$(printf '安装失败。\n\n%s\n\n请检查后重试，或选择其他驱动器。' "$reason")" "$(tolvane_msgbox_text "$box")"
+  tolvane_check "$name: it names what failed" tolvane_equal \
+    "$(printf '安装失败。\n\n%s\n\n%s' "$reason" "${advice:-$RETRY_ADVICE}")" "$(tolvane_msgbox_text "$box")"
   tolvane_check "$name: it belongs to the installer window" \
     eval 'tolvane_winspy owner "$TITLE" && tolvane_equal TolvaneForm "$(cat "$TOLVANE_OUTPUT/winspy.out")"'
+  # The box holds the run's end: what shows behind it stays as it is.
+  tolvane_check "$name: behind the box the bar is hidden, not full" eval '[[ $(bar_state) == 0\ * ]]'
+  shot=$TOLVANE_OUTPUT/box-${name// /-}.png
+  tolvane_check "$name: behind the box the bar's row is white" eval 'tolvane_shot "$shot" && row_is_white "$shot"'
+  tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: the box is dismissed" tolvane_dismiss_msgbox "$box"
   tolvane_check "$name: idle again: the bar is hidden" eval '[[ $(bar_state) == 0\ * ]]'
   tolvane_check "$name: idle again: the install folder is shown" tolvane_equal "$folder" "$(status_text)"

@@ -28,7 +28,8 @@ int ChildEntry(const std::string& scenario) {
     ui::RegisterExitRoutine(ExitRoutine);
     ui::RegisterExitRoutine(ExitRoutine);
     ui::LoadWindow(0);
-    if (scenario == "close-after-destroy") {
+    if (scenario == "quiet-close-after-destroy") ui::QuietFatalStops(1);
+    if (scenario == "close-after-destroy" || scenario == "quiet-close-after-destroy") {
         ui::CloseWindow(0, true);
         ui::CloseWindow(0);
         Mark("not reached");
@@ -71,7 +72,7 @@ ChildResult RunChild(const std::string& scenario) {
     GetTempPathA(sizeof(temp), temp);
     const std::string marks = std::string(temp) + "ui-lifecycle-" + scenario + ".txt";
     DeleteFileA(marks.c_str());
-    std::string command = "\"" + std::string(self) + "\" --child " + scenario + " \"" + marks + "\"";
+    std::string command = std::string("\"") + self + "\" --child " + scenario + " \"" + marks + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
@@ -101,6 +102,13 @@ TEST(Lifecycle, FatalStopsShowTheBoxAndEndWithMinusOneWithoutTheExitRoutine) {
         EXPECT_EQ(r.exitCode, static_cast<DWORD>(-1)) << scenario;
         EXPECT_EQ(r.marks, "") << scenario;
     }
+}
+
+TEST(Lifecycle, QuietFatalStopsShowNoBoxAndEndWithTheirCode) {
+    const ChildResult r = RunChild("quiet-close-after-destroy");
+    EXPECT_FALSE(r.errorBox);
+    EXPECT_EQ(r.exitCode, 1u);
+    EXPECT_EQ(r.marks, "");
 }
 
 TEST(Lifecycle, NormalEndsRunTheExitRoutineOnceAndExitWithZero) {

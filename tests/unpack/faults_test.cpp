@@ -122,7 +122,7 @@ TEST(Faults, FileInUseIsNotReplaced) {
         CreateFileA((box / "out\\busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(busy);
     WriteZip(box / "a.zip", {File("ok.txt", "ok"), File("busy.txt", "new")});
-    ExpectSecondEntryFails({"busy", {}, Failure::FileNotWritten}, box / "a.zip", box);
+    ExpectSecondEntryFails({"busy", {}, Failure::FileInUse}, box / "a.zip", box);
     busy.reset();
     EXPECT_EQ(ReadText(box / "out\\busy.txt"), "old");
 }
@@ -198,8 +198,8 @@ TEST(Faults, DataThatDoNotCheckOut) {
         SCOPED_TRACE(c.what);
         WriteBytes(box / "bad.zip", c.zip);
         ExpectSecondEntryFails({c.what, {}, Failure::DataCorrupt}, box / "bad.zip", box);
-        // The part written stays, with the entry's own attributes and no times.
-        EXPECT_NE(GetFileAttributesA((box / "out\\bad.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+        // The part written is removed, though the entry made it read-only.
+        EXPECT_EQ(ListTree(box / "out"), std::vector<std::string>{"ok.txt"});
         RemoveTree(box / "out");
     }
 }

@@ -127,7 +127,7 @@ TEST(Mutations, DamagedArchivesEndInTimeAndStayInside) {
     const std::vector<std::string> driveBefore = ListFolder("C:"), tempBefore = ListFolder(std::string(temp) + ".");
     const std::string work = box / "run";
     int results[3] = {};
-    int kinds[8] = {};
+    int kinds[9] = {};
     Recorder recorder;
 
     for (unsigned seed = firstSeed; seed < firstSeed + runs; ++seed) {
@@ -151,7 +151,7 @@ TEST(Mutations, DamagedArchivesEndInTimeAndStayInside) {
     EXPECT_EQ(ListFolder("C:"), driveBefore);
     EXPECT_EQ(ListFolder(std::string(temp) + "."), tempBefore);
     std::printf("%u runs: result 1: %d, 0: %d, -1: %d\nfailure kinds (None, ArchiveMissing, FolderNotMade, "
-                "NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, DataCorrupt):",
+                "NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse, DataCorrupt):",
                 runs, results[2], results[1], results[0]);
     for (int count : kinds) std::printf(" %d", count);
     std::printf("\n");

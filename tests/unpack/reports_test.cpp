@@ -135,6 +135,21 @@ TEST(Reports, NoWindowNoEventsButEverythingUnpacked) {
     EXPECT_EQ(unpack::CurrentEntry(), box / "out\\f1.txt");
 }
 
+// The entries heard are those unpacked, window or not, up to a failing one.
+TEST(Reports, EntryDoneHearsEachEntryUnpacked) {
+    Sandbox box;
+    WriteZip(box / "a.zip", {Folder("data/"), File("data/a.txt", "alpha"), File("b.txt", "beta")});
+    WriteZip(box / "bad.zip", {File("a.txt", "alpha"), File("lost/b.txt", "beta"), File("c.txt", "gamma")});
+    std::vector<std::string> heard;
+    unpack::Unpacker unpacker;
+    unpacker.entryDone = [&](const std::string& path) { heard.push_back(path); };
+    EXPECT_EQ(unpack::UnpackArchive(unpacker, box / "a.zip", box / "out"), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{box / "out\\data\\", box / "out\\data\\a.txt", box / "out\\b.txt"}));
+    heard.clear();
+    EXPECT_EQ(unpack::UnpackArchive(unpacker, box / "bad.zip", box / "bad"), 0);
+    EXPECT_EQ(heard, std::vector<std::string>{box / "bad\\a.txt"});
+}
+
 TEST(Reports, TwoRunsAtOnceSeeWholeCurrentEntries) {
     Sandbox box;
     std::vector<Entry> entries;

@@ -3,9 +3,11 @@
 # installer and its payload in D:\setup, a click on 立即安装, then the payload
 # in D:\tolv with its contents and times, the installed program started from
 # the installer's folder with a normal window, the desktop shortcut to it, and
-# exit code 0. Wine reads drives when its server starts, so the server is
-# restarted to map D: and again to remove it: run it alone. Everything runs
-# emulated; a window program takes several seconds to start.
+# exit code 0. Then the same install from a script (/S /D= /LOG=), without any
+# window on the display, with its log in GBK. Wine reads drives when its
+# server starts, so the server is restarted to map D: and again to remove it:
+# run it alone. Everything runs emulated; a window program takes several
+# seconds to start.
 set -uo pipefail
 [ -n "${TOLVANE_X86_ROOT:-}" ] || { echo "runs only in the 32-bit suite: tests/harness/run-x86.sh" >&2; exit 1; }
 . "$(dirname "$0")/../harness/lib.sh"
@@ -76,3 +78,25 @@ info=$(lnkinfo -c windows-936 "$link")
 tolvane_check "it points to D:\\tolv\\Tolvane.exe" tolvane_equal 'D:\tolv\Tolvane.exe' \
   "$(sed -n 's/^\tLocal path\t*: //p' <<<"$info")"
 tolvane_check "its description is Corvessa" tolvane_equal Corvessa "$(sed -n 's/^\tDescription\t*: //p' <<<"$info")"
+
+# The same payload again, from a script: without any window, into a folder of
+# its own, with a log in GBK.
+rm -f "$link"
+tolvane_check "the X display is watched" tolvane_x_watch_start
+tolvane_start "$drive/setup/TolvaneSetup.exe" /s '/D=D:\静默 安装\tolv' '/LOG=D:\setup\安装.log'
+tolvane_check "the silent installer ends" tolvane_wait_exit "$TOLVANE_PID" 120
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+tolvane_check "without any window on the display" eval 'tolvane_x_watch_stop && tolvane_equal 0 "$TOLVANE_X_MAPPED"'
+silent="$drive/静默 安装/tolv"
+for file in "${files[@]}"; do
+  tolvane_check "${file//\//\\} is in D:\\静默 安装\\tolv" cmp "$payload/$file" "$silent/$file"
+done
+tolvane_check "the program was not started" test ! -e "$silent/Tolvane.exe.start.txt"
+tolvane_check "the shortcut points to it" tolvane_equal 'D:\静默 安装\tolv\Tolvane.exe' \
+  "$(lnkinfo -c windows-936 "$link" | sed -n 's/^\tLocal path\t*: //p')"
+log=$(iconv -f GBK -t UTF-8 "$drive/setup/安装.log" | tr -d '\r')
+tolvane_check "the log names the installer, its version and the folder" \
+  eval '[[ $(head -n 1 <<<"$log") == *" 开始安装。安装程序：D:\setup\TolvaneSetup.exe，版本 1.0.0.0；"*"；安装文件夹：D:\静默 安装\tolv" ]]'
+tolvane_check "then each entry and the result" tolvane_equal \
+  "$(printf '已解压：D:\\静默 安装\\tolv\\%s\n' 'docs\' Tolvane.exe 'docs\readme.txt' data.bin; echo '安装成功。')" \
+  "$(tail -n +2 <<<"$log")"

@@ -36,6 +36,18 @@ done
 # Chinese PRC block of code page 1200) and a manifest for this machine.
 setup=$build/TolvaneSetup.exe
 if [ -f "$setup" ]; then
+  # It imports KnownDLLs only (those of Windows 7 and 10 alike): any other DLL
+  # Windows looks for in the program's own folder first, before the entry
+  # point can make the search safe, and a downloaded installer's folder is
+  # where anyone may have put one. No delay-loaded DLLs either.
+  known='advapi32|comdlg32|gdi32|imagehlp|imm32|kernel32|msvcrt|normaliz|nsi|ole32|oleaut32|psapi|rpcrt4|sechost|setupapi|shell32|shlwapi|user32|wldap32|ws2_32'
+  headers=$("$objdump" -p "$setup")
+  imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | sort | paste -sd ' ')
+  echo "TolvaneSetup.exe imports: $imports"
+  for dll in $imports; do
+    [[ ${dll%.dll} =~ ^($known)$ ]] || fault "TolvaneSetup.exe imports $dll, which is no KnownDLL"
+  done
+  grep -q '^Entry d 0\+ 0\+ Delay Import Directory' <<<"$headers" || fault "TolvaneSetup.exe delay-loads DLLs"
   utf16() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n'; }
   hex=$(od -An -tx1 -v "$setup" | tr -d ' \n')
   for text in 080404B0 FileDescription Tolvane安装程序 Comments Corvessa DEFAULT_ICON; do

@@ -19,7 +19,7 @@ x86_env=(
   WINEPREFIX=$X86_PREFIX
   WINEARCH=win32
   WINEDEBUG=-all
-  "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml="
+  "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=${TOLVANE_DLL_OVERRIDES:+;$TOLVANE_DLL_OVERRIDES}"
   LANG=zh_CN.UTF-8
   LC_ALL=zh_CN.UTF-8
 )

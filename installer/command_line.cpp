@@ -1,0 +1,136 @@
+#include "installer/command_line.h"
+#include "services/shell/separator.h"
+#include <windows.h>
+#include <cctype>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace installer {
+
+namespace {
+
+// Splits at blanks outside double quotes. Blanks and quotes are below 0x40,
+// so they are never the second byte of a double-byte character.
+std::vector<std::string> Arguments(const std::string& line) {
+    std::vector<std::string> arguments;
+    std::string::size_type i = 0;
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) return arguments;
+        std::string argument;
+        bool quoted = false;
+        for (; i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
+            if (line[i] == '"')
+                quoted = !quoted;
+            else
+                argument += line[i];
+        }
+        arguments.push_back(argument);
+    }
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The value of "/NAME=value" when the argument is that switch.
+bool TakeValue(const std::string& argument, const char* prefix, std::string* value) {
+    const std::string::size_type length = std::strlen(prefix);
+    if (argument.size() < length || Upper(argument.substr(0, length)) != prefix) return false;
+    *value = argument.substr(length);
+    return true;
+}
+
+bool HasDriveLetter(const std::string& path) {
+    return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+           (path[2] == '\\' || path[2] == '/');
+}
+
+// No character that a folder's name cannot hold, a second colon included.
+bool NamesAreValid(const std::string& path) {
+    for (std::string::size_type i = 2; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20 || std::strchr("<>:\"|?*", c)) return false;
+    }
+    return true;
+}
+
+std::string FullPath(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
+    return length == 0 || length >= sizeof(full) ? std::string() : std::string(full, length);
+}
+
+// The install folder in full form, with an upper-case drive letter as the
+// window shows it, without a trailing separator; empty when
+// the path is not absolute with a drive letter, or names a drive's root.
+std::string InstallFolderOf(const std::string& path) {
+    if (!HasDriveLetter(path) || !NamesAreValid(path)) return {};
+    std::string folder = FullPath(path);
+    if (!folder.empty()) folder[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(folder[0])));
+    while (folder.size() > 3 && shell::LastSeparator(folder) == folder.size() - 1) folder.pop_back();
+    return folder.size() > 3 ? folder : std::string();
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::string& commandLine) {
+    CommandLine result;
+    // The first fault is told; the rest are read all the same, since a /S
+    // anywhere keeps the usage box away.
+    auto fault = [&result](const std::string& what) {
+        if (result.usageError.empty()) result.usageError = what;
+    };
+    const std::vector<std::string> arguments = Arguments(commandLine);
+    bool folderGiven = false, logGiven = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const std::string name = Upper(argument);
+        std::string value;
+        if (name == "/S") {
+            result.silent = true;
+        } else if (name == "/RUN") {
+            result.run = true;
+        } else if (name == "/?") {
+            result.help = true;
+        } else if (TakeValue(argument, "/D=", &value)) {
+            if (std::exchange(folderGiven, true)) fault("安装文件夹给了两次：" + argument);
+            result.folder = InstallFolderOf(value);
+            if (result.folder.empty()) fault("安装文件夹须是带驱动器号的完整路径，且不是根目录：" + argument);
+        } else if (TakeValue(argument, "/LOG=", &value)) {
+            if (std::exchange(logGiven, true)) fault("日志文件给了两次：" + argument);
+            result.logPath = value.empty() ? std::string() : FullPath(value);
+            if (result.logPath.empty()) fault("日志文件的名字无效：" + argument);
+        } else {
+            fault("未知的参数：" + argument);
+        }
+    }
+    return result;
+}
+
+std::string UsageText() {
+    return "用法：TolvaneSetup.exe [/S] [/D=文件夹] [/LOG=文件] [/RUN] [/?]\n\n"
+           "/S\t不显示窗口和消息框，直接安装\n"
+           "/D=文件夹\t安装到这个文件夹（带驱动器号的完整路径，可加引号）\n"
+           "/LOG=文件\t把安装过程追加记录到这个文件\n"
+           "/RUN\t与 /S 同用：安装后启动 Tolvane\n"
+           "/?\t显示本说明\n\n"
+           "/S 的退出代码：0 安装成功，1 安装失败，2 参数有误。";
+}
+
+int ShowUsage(const CommandLine& commandLine) {
+    const bool error = !commandLine.usageError.empty();
+    if (!commandLine.silent) {
+        const std::string text = error ? commandLine.usageError + "\n\n" + UsageText() : UsageText();
+        (void)MessageBoxA(nullptr, text.c_str(), "Tolvane安装程序", error ? MB_ICONERROR : MB_ICONINFORMATION);
+    }
+    return error || commandLine.silent ? kUsageExitCode : 0;
+}
+
+}  // namespace installer

@@ -1,0 +1,31 @@
+#pragma once
+// The switches the installer takes on its command line, for scripted installs.
+#include <string>
+
+namespace installer {
+
+struct CommandLine {
+    bool silent = false;     // /S: no window, no message box
+    bool run = false;        // /RUN: start the program after a silent install
+    bool help = false;       // /?
+    std::string folder;      // /D=: the install folder, checked and in full form; empty when not given
+    std::string logPath;     // /LOG=: the log file, in full form; empty when not given
+    std::string usageError;  // what is wrong with the command line; empty when nothing is
+};
+
+constexpr int kUsageExitCode = 2;
+
+// Reads a whole command line, the program's name first. Switches are case-
+// insensitive and may come in any order; double quotes group, anywhere in an
+// argument, and are removed. A relative log path is taken from the current
+// directory of the moment.
+CommandLine ParseCommandLine(const std::string& commandLine);
+
+// The usage text, in the ANSI code page.
+std::string UsageText();
+
+// Answers /? and usage errors: the usage box (never in silent mode), then the
+// exit code, 0 for /? and kUsageExitCode for an error.
+int ShowUsage(const CommandLine& commandLine);
+
+}  // namespace installer

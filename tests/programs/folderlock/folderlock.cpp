@@ -1,0 +1,27 @@
+// Takes an install folder's lock with the installer's own code and holds it,
+// so that a test can start installers into that folder and look at them
+// while they wait.
+//
+//   tolvane-folderlock FOLDER SIGNAL_DIR
+//
+// Creates SIGNAL_DIR\held once it holds the lock, then lets it go when
+// SIGNAL_DIR\go exists (or after 60 s). Exit code 0, or 1 when the lock
+// could not be taken.
+#include <windows.h>
+
+#include <string>
+
+#include "installer/folder_lock.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 64;
+    const std::string signals = argv[2];
+    installer::FolderLock lock(argv[1]);
+    if (!lock.Take(nullptr)) return 1;
+    const HANDLE held = CreateFileA((signals + "\\held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (held != INVALID_HANDLE_VALUE) (void)CloseHandle(held);
+    const std::string go = signals + "\\go";
+    for (int ticks = 0; ticks < 1200 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++ticks) Sleep(50);
+    return 0;
+}
