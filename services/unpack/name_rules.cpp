@@ -1,5 +1,7 @@
 #include "services/unpack/name_rules.h"
 
+#include <algorithm>
+
 namespace unpack {
 
 namespace {
@@ -13,6 +15,27 @@ bool ClimbsUp(const std::string& part) {
         else if (c != ' ') return false;
     }
     return dots >= 2;
+}
+
+bool IsDeviceName(const std::string& part) {
+    // The part before the first dot, without trailing spaces, is what Windows looks at.
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; });
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' && base[3] <= '9';
+}
+
+// True when test holds for a part of name, which uses "\" separators.
+template <typename Test>
+bool AnyPart(const std::string& name, LeadByteTest lead, Test test) {
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i < name.size(); i += CharLength(name, i, lead)) {
+        if (name[i] != '\\') continue;
+        if (test(name.substr(partStart, i - partStart))) return true;
+        partStart = i + 1;
+    }
+    return test(name.substr(partStart));
 }
 
 }  // namespace
@@ -35,14 +58,10 @@ bool EndsWithBackslash(const std::string& text, LeadByteTest lead) {
 bool StaysInside(const std::string& name, LeadByteTest lead) {
     if (name.empty()) return true;
     if (name[0] == '\\' || name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
-    std::size_t partStart = 0;
-    for (std::size_t i = 0; i < name.size(); i += CharLength(name, i, lead)) {
-        if (name[i] != '\\') continue;
-        if (ClimbsUp(name.substr(partStart, i - partStart))) return false;
-        partStart = i + 1;
-    }
-    return !ClimbsUp(name.substr(partStart));
+    return !AnyPart(name, lead, ClimbsUp);
 }
+
+bool NamesDevice(const std::string& name, LeadByteTest lead) { return AnyPart(name, lead, IsDeviceName); }
 
 EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& ansiName,
                         LeadByteTest lead) {
@@ -55,7 +74,7 @@ EntryPath JoinEntryPath(const std::string& destination, const std::optional<std:
     for (char& c : name)
         if (c == '/') c = '\\';
     result.path += name;
-    result.usable = StaysInside(name, lead) && result.path.size() < kMaxPath;
+    result.usable = StaysInside(name, lead) && !NamesDevice(name, lead) && result.path.size() < kMaxPath;
     return result;
 }
 

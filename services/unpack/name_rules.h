@@ -28,9 +28,15 @@ bool EndsWithBackslash(const std::string& text, LeadByteTest lead);
 // unpacked into: a leading "\", a ":", a zero byte, or a part that climbs up.
 bool StaysInside(const std::string& name, LeadByteTest lead);
 
+// name uses "\" separators. True when one of its parts is a name Windows keeps
+// for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an
+// extension, in any case): a file opened under it is the device, so what is
+// written there is lost.
+bool NamesDevice(const std::string& name, LeadByteTest lead);
+
 struct EntryPath {
     std::string path;     // destination + "\" + the name with "/" made "\"
-    bool usable = false;  // false: outside the destination, too long, or no ANSI form
+    bool usable = false;  // false: outside the destination, a device, too long, or no ANSI form
 };
 
 // The destination path of a stored name already in the ANSI code page; an

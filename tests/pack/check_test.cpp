@@ -98,7 +98,7 @@ TEST(Check, NamesAndOrder) {
         {"folder with an impossible name", {Folder("bad*name/")},
          {"bad*name/ has the character *, which Windows does not allow in names" + kFails}},
         {"a device name", {File("con.txt", "x"), Folder("lpt1/")},
-         {"con.txt is the name of a device on Windows" + kFails, "lpt1/ is the name of a device on Windows" + kFails}},
+         {"con.txt is the name of a device on Windows" + kRefused, "lpt1/ is the name of a device on Windows" + kRefused}},
         {"a trailing dot", {File("a.", "x")},
          {"a. ends in a dot or a space, which Windows drops: it is installed under a wrong name"}},
         {"two names that differ in case", {File("readme.txt", "1"), File("README.TXT", "2")},

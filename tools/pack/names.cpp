@@ -64,15 +64,6 @@ char32_t Upper(char32_t c) {
     return c;
 }
 
-bool IsDeviceName(const std::string& part) {
-    // The part before the first dot, without trailing spaces, is what Windows looks at.
-    std::string base = part.substr(0, part.find('.'));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    std::transform(base.begin(), base.end(), base.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; });
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-    return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) && base[3] >= '1' && base[3] <= '9';
-}
-
 }  // namespace
 
 NameProblem WindowsNameProblem(const std::string& part) {
@@ -81,7 +72,6 @@ NameProblem WindowsNameProblem(const std::string& part) {
         if (std::string("<>:\"|?*\\").find(c) != std::string::npos)
             return {NameFault::NotAllowed, std::string("has the character ") + c + ", which Windows does not allow in names"};
     }
-    if (IsDeviceName(part)) return {NameFault::NotAllowed, "is the name of a device on Windows"};
     if (!part.empty() && (part.back() == '.' || part.back() == ' '))
         return {NameFault::Trimmed, "ends in a dot or a space, which Windows drops"};
     return {};

@@ -81,6 +81,7 @@ std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength
     std::string name = ansiName;
     std::replace(name.begin(), name.end(), '/', '\\');
     if (!unpack::StaysInside(name, unpack::IsLeadByte936)) return "reaches outside the install folder";
+    if (unpack::NamesDevice(name, unpack::IsLeadByte936)) return "is the name of a device on Windows";
     return "makes a path of " + std::to_string(pathLength) + " bytes under " + kInstallFolder +
            "\\, where Windows allows 259";
 }
