@@ -13,21 +13,24 @@ setup:
 	@tools/setup/deps.sh
 	@tests/harness/wine-prefix.sh
 
+# The two Windows flavours, then the native tree (the payload tool for Linux).
 build: setup
-	@for f in $(FLAVOURS); do \
-	  [ -f build/$$f/CMakeCache.txt ] || cmake -S . -B build/$$f -DTOLVANE_TESTS=ON \
-	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$$f.cmake >/dev/null || exit 1; \
+	@for f in $(FLAVOURS) native; do \
+	  toolchain=; [ $$f = native ] || toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$$f.cmake; \
+	  [ -f build/$$f/CMakeCache.txt ] || cmake -S . -B build/$$f -DTOLVANE_TESTS=ON $$toolchain >/dev/null || exit 1; \
 	  cmake --build build/$$f -j$(JOBS) -- --no-print-directory -s || exit 1; \
 	done
 
-# Everything the tests need, then all tests: the x64 twin's suite, then the
-# shipped 32-bit build's own suite.
+# Everything the tests need, then all tests: the native tool's, the x64 twin's
+# suite, then the shipped 32-bit build's own suite.
 test: build
+	@ctest --test-dir build/native --output-on-failure
 	@tests/harness/run-x64.sh
 	@if [ -x tests/harness/run-x86.sh ]; then tests/harness/run-x86.sh; fi
 
 # Day-to-day: the x64 suite alone.
 test-x64: build
+	@ctest --test-dir build/native --output-on-failure
 	@tests/harness/run-x64.sh
 
 demo: build
@@ -37,4 +40,4 @@ bench: build
 	@for b in bench/*/run.sh; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf build/x86 build/x64 out
+	rm -rf build/x86 build/x64 build/native out

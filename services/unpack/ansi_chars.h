@@ -5,18 +5,17 @@
 #include <cstddef>
 #include <string>
 
+#include "services/unpack/name_rules.h"
+
 namespace unpack {
 
+// The lead bytes of the system's ANSI code page.
+inline bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
 // Length in bytes (1 or 2) of the character that starts at offset i of text.
-inline std::size_t CharLength(const std::string& text, std::size_t i) {
-    return IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
+inline std::size_t CharLength(const std::string& text, std::size_t i) { return CharLength(text, i, SystemLeadByte); }
 
 // True when the last character of text is a "\" (not the trail byte of a double-byte character).
-inline bool EndsWithBackslash(const std::string& text) {
-    std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
-    return last != std::string::npos && text[last] == '\\' && last + 1 == text.size();
-}
+inline bool EndsWithBackslash(const std::string& text) { return EndsWithBackslash(text, SystemLeadByte); }
 
 }  // namespace unpack

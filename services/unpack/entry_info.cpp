@@ -24,16 +24,6 @@ std::optional<std::vector<unsigned char>> ReadLocalExtra(unzFile archive) {
 
 }  // namespace
 
-DWORD DeriveAttributes(uint32_t external) {
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
-    if (external & (1u << 4 | 1u << 30)) attributes = FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY;
-    if (external & (1u << 5)) attributes |= FILE_ATTRIBUTE_ARCHIVE;
-    if (external & (1u << 1)) attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (!(external & (1u << 23)) || (external & 1u)) attributes |= FILE_ATTRIBUTE_READONLY;
-    if (external & (1u << 2)) attributes |= FILE_ATTRIBUTE_SYSTEM;
-    return attributes;
-}
-
 bool MoveToEntry(unzFile archive, uint32_t index) {
     return (index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) == UNZ_OK;
 }

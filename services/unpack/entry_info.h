@@ -7,6 +7,7 @@
 
 #include "services/unpack/archive.h"
 #include "services/unpack/entry_times.h"
+#include "services/unpack/name_rules.h"
 
 namespace unpack {
 
@@ -21,9 +22,6 @@ struct EntryInfo {
 
     bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 };
-
-// Windows attributes from the external attributes (MS-DOS low half, Unix mode high half).
-DWORD DeriveAttributes(uint32_t external);
 
 // Moves to entry index (the first when index is 0, else the one after the
 // current entry); false when the entries are exhausted.

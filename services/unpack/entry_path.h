@@ -2,14 +2,11 @@
 #include <string>
 
 #include "services/unpack/entry_info.h"
+#include "services/unpack/name_rules.h"
 
 namespace unpack {
 
-struct EntryPath {
-    std::string path;     // destination + "\" + the name with "/" made "\"
-    bool usable = false;  // false: outside the destination, too long, or no ANSI form
-};
-
+// The entry's destination path under destination, in the system's ANSI code page.
 EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry);
 
 }  // namespace unpack

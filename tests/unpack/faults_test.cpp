@@ -142,6 +142,27 @@ TEST(Faults, NamesThatLeaveTheDestinationAreRefused) {
     }
 }
 
+// A device name opens the device, not a file: what is written goes nowhere
+// (NUL) while the run would count the entry as installed.
+TEST(Faults, NamesOfDevicesAreRefused) {
+    const char* names[] = {"NUL", "nul.dll", "con.txt", "a/AUX", "Prn .log", "com1.txt", "LPT9"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        Sandbox box;
+        WriteZip(box / "a.zip", {File("ok.txt", "ok"), Folder("a/"), File(name, "lost")});
+        Recorder recorder;
+        unpack::FailureInfo failure;
+        EXPECT_EQ(recorder.Run(box / "a.zip", box / "out", &failure), 0);
+        EXPECT_EQ(failure.kind, Failure::UnsafeName);
+        EXPECT_EQ(ListTree(box / "out"), (std::vector<std::string>{"a\\", "ok.txt"}));
+    }
+    Sandbox box;
+    WriteZip(box / "a.zip", {File("console.txt", "1"), File("com10.txt", "2"), File("lpt.txt", "3"), File("nul_.txt", "4")});
+    Recorder recorder;
+    ASSERT_EQ(recorder.Run(box / "a.zip", box / "out"), 1);
+    EXPECT_EQ(ListTree(box / "out"), (std::vector<std::string>{"com10.txt", "console.txt", "lpt.txt", "nul_.txt"}));
+}
+
 TEST(Faults, NamesThatStayInsideAreKept) {
     Sandbox box;
     WriteZip(box / "a.zip", {Folder("a/"), File("a/..b.txt", "1"), File("a/b..txt", "2"), File("./c.txt", "3")});

@@ -17,10 +17,11 @@ mkdir -p "$out/payload/data/images" "$out/payload/docs" "$out/drive-d/setup"
 cp "$build/tolvane-probe.exe" "$out/payload/Tolvane.exe"
 printf '[tolvane]\nlanguage=zh-CN\n' >"$out/payload/data/config.ini"
 cp "$top/assets/banner.png" "$out/payload/data/images/banner.png"
-# Names in the ANSI code page, as an archive made on a Chinese Windows has them.
-printf 'Tolvane 使用说明\n' >"$out/payload/docs/$(printf '说明.txt' | iconv -f UTF-8 -t GBK)"
+printf 'Tolvane 使用说明\n' >"$out/payload/docs/说明.txt"
 for i in $(seq 12); do head -c 9000000 /dev/urandom | base64 -w 76 >"$out/payload/data/resource$i.bin"; done
-(cd "$out/payload" && zip -q -r -X "$out/drive-d/setup/qzr.dat" data docs Tolvane.exe)
+# tolvane-pack stores the names in code page 936, as the installer reads them, and checks the result.
+"$top/build/native/tolvane-pack" build "$out/payload" "$out/drive-d/setup/qzr.dat" | sed 's/^/demo: /'
+"$top/build/native/tolvane-pack" check "$out/drive-d/setup/qzr.dat"
 cp "$build/TolvaneSetup.exe" "$out/drive-d/setup/"
 
 desktop=$HOME/Desktop

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fetches zlib (for minizip) and libpng from Debian's source packages and builds
-# them as static libraries for both flavours into build/deps/<flavour>.
+# them as static libraries for both flavours into build/deps/<flavour>, and for
+# the host into build/deps/native (the payload tool's Linux build).
 # Idempotent: a flavour whose stamp exists is skipped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,12 +23,13 @@ zsrc=$(dirname "$(dirname "$(compgen -G "$src/zlib-*/contrib/minizip/unzip.c" | 
 zsrc=$(dirname "$zsrc")
 psrc=$(dirname "$(compgen -G "$src/libpng1.6-*/png.c" | head -n1)")
 
-for flavour in x86 x64; do
+for flavour in x86 x64 native; do
   stamp=$deps/$flavour/.built
   [ -f "$stamp" ] && continue
   echo "deps: building minizip and libpng for $flavour" >&2
-  cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake" \
+  toolchain=()
+  [ "$flavour" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake")
+  cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
     -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" -DPNG_SRC="$psrc" >/dev/null
   cmake --build "$deps/build-$flavour" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build-$flavour" >/dev/null

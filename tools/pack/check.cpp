@@ -1,0 +1,210 @@
+// tolvane-pack check: reads a payload as the installer would, with the
+// unpacker's own rules, and names what would go wrong. Writes nothing.
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "services/unpack/code_page.h"
+#include "services/unpack/name_rules.h"
+#include "tools/pack/files.h"
+#include "tools/pack/names.h"
+#include "tools/pack/output.h"
+#include "tools/pack/pack.h"
+#include "tools/pack/payload_format.h"
+#include "tools/pack/zip_files.h"
+
+namespace pack {
+
+namespace {
+
+constexpr const char* kFails = ": the install fails";
+constexpr const char* kRefused = ": the installer refuses it and the install fails";
+constexpr const char* kArchive = "(archive)";
+constexpr uint32_t kUtf8NameFlag = 1u << 11;
+constexpr uint32_t kEncryptedFlag = 1u << 0;
+
+struct CloseZip {
+    void operator()(unzFile zip) const { (void)unzClose(zip); }
+};
+
+// The install as far as names go: which folders and files exist after each
+// entry, in Windows' case-blind view.
+class Install {
+public:
+    explicit Install(const std::string& program) : program_(Key(std::string(kInstallFolder) + "\\" + program)) {}
+
+    // A folder entry makes every level of its path that is missing.
+    void MakeFolder(const std::string& path) {
+        const std::size_t top = std::string(kInstallFolder).size() + 1;
+        for (std::size_t i = top; i < path.size(); i += unpack::CharLength(path, i, unpack::IsLeadByte936)) {
+            if (path[i] != '\\') continue;
+            const std::string level = Key(path.substr(0, i));
+            if (!files_.count(level)) folders_.insert(level);
+        }
+    }
+
+    // What goes wrong when a file entry is written to path.
+    std::string WriteFile(const std::string& path) {
+        const std::string key = Key(path);
+        std::string problem;
+        const std::string parent = Parent(path);
+        if (parent != kInstallFolder && !folders_.count(Key(parent)))
+            problem = std::string("comes without a folder entry for its folder before it") + kFails;
+        else if (folders_.count(key))
+            problem = std::string("has the name of a folder made before it") + kFails;
+        else if (files_.count(key))
+            problem = "has the name of an earlier entry, as Windows compares names: it replaces that file";
+        files_.insert(key);
+        if (key == program_ && problem.empty()) programFound_ = true;
+        return problem;
+    }
+
+    bool ProgramFound() const { return programFound_; }
+
+private:
+    std::set<std::string> folders_, files_;
+    std::string program_;
+    bool programFound_ = false;
+
+    static std::string Key(const std::string& path) {
+        const std::optional<std::string> utf8 = unpack::CodePageToUtf8(path, unpack::kCodePage936);
+        return utf8 ? CaseKey(*utf8) : path;
+    }
+
+    static std::string Parent(const std::string& path) {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < path.size(); i += unpack::CharLength(path, i, unpack::IsLeadByte936))
+            if (path[i] == '\\') last = i;
+        return path.substr(0, last);
+    }
+};
+
+struct Findings {
+    std::size_t count = 0;
+    void Add(const std::string& entry, const std::string& problem) {
+        PrintFinding(entry, problem);
+        ++count;
+    }
+};
+
+// The name rules, and what the entry does to the install's folders and files.
+void JudgeName(const unz_file_info64& record, const std::string& name, const std::string& shown, Install& install,
+               Findings& findings) {
+    const bool utf8 = (record.flag & kUtf8NameFlag) != 0;
+    const bool tooLong = record.size_filename >= unpack::kMaxPath;
+    std::optional<std::string> ansi;
+    if (!tooLong) ansi = utf8 ? unpack::Utf8ToCodePage(name, unpack::kCodePage936) : name;
+    if (!tooLong && !ansi) return findings.Add(shown, std::string("has a UTF-8 name that code page 936 cannot hold") + kRefused);
+    const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, ansi, unpack::IsLeadByte936);
+    if (!path.usable) {
+        const std::size_t storedLength = std::string(kInstallFolder).size() + 1 + record.size_filename;
+        return findings.Add(shown, (tooLong ? UnusablePathText("", storedLength) : UnusablePathText(*ansi, path.path.size())) +
+                                       kRefused);
+    }
+
+    if (ansi->empty()) return findings.Add(shown, std::string("has an empty name") + kFails);
+
+    // How Windows reads the name: in code page 936.
+    const std::optional<std::string> read = unpack::CodePageToUtf8(*ansi, unpack::kCodePage936);
+    if (!read)
+        findings.Add(shown, "is not a valid code page 936 name: it is installed under a wrong name, or the install fails");
+    else if (!utf8 && IsNonAsciiUtf8(name))
+        findings.Add(shown, "is UTF-8 without the UTF-8 flag: it is installed as " + *read);
+    if (read) {
+        // A "\" in a stored name is a separator to the installer, as "/" is.
+        std::string parts = *read;
+        std::replace(parts.begin(), parts.end(), '\\', '/');
+        for (const std::string& part : NameParts(parts)) {
+            const NameProblem problem = WindowsNameProblem(part);
+            if (problem.fault == NameFault::NotAllowed) findings.Add(shown, problem.text + kFails);
+            if (problem.fault == NameFault::Trimmed) findings.Add(shown, problem.text + ": it is installed under a wrong name");
+        }
+    }
+
+    const bool folder = (unpack::DeriveAttributes(static_cast<uint32_t>(record.external_fa)) & unpack::kAttributeDirectory) != 0;
+    if (folder) return install.MakeFolder(path.path.back() == '\\' ? path.path : path.path + "\\");
+    if (ansi->back() == '/' || unpack::EndsWithBackslash(*ansi, unpack::IsLeadByte936))
+        return findings.Add(shown, std::string("ends in / but is not marked as a folder") + kFails);
+    const std::string problem = install.WriteFile(path.path);
+    if (!problem.empty()) findings.Add(shown, problem);
+}
+
+// The entry's record and data as the unpacker reads them; false when the
+// installer cannot read the entry and stops there.
+bool JudgeData(unzFile zip, const unz_file_info64& record, const std::string& shown, Findings& findings) {
+    if (record.compression_method != 0 && record.compression_method != Z_DEFLATED) {
+        findings.Add(shown, "is packed with method " + std::to_string(record.compression_method) +
+                                ", which the installer cannot unpack: the install fails here");
+        return false;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        findings.Add(shown, "has a local header that cannot be read or disagrees with its directory record: the install fails here");
+        return false;
+    }
+    // Inflated into nothing: every byte is read and counted, the CRC-32 compared at the end.
+    std::vector<char> buffer(1 << 16);
+    uint64_t length = 0;
+    int read;
+    while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) length += static_cast<uint64_t>(read);
+    const int closed = unzCloseCurrentFile(zip);
+    if (record.flag & kEncryptedFlag)
+        findings.Add(shown, std::string("is encrypted, which the installer does not undo") + kFails);
+    else if (read < 0)
+        findings.Add(shown, std::string("has data that cannot be unpacked (damaged or cut short)") + kFails);
+    else if (length != record.uncompressed_size)
+        findings.Add(shown, "unpacks to " + std::to_string(length) + " bytes where its record says " +
+                                std::to_string(record.uncompressed_size) + kFails);
+    else if (closed == UNZ_CRCERROR)
+        findings.Add(shown, std::string("does not match its CRC-32") + kFails);
+    return true;
+}
+
+}  // namespace
+
+int Check(const std::string& payload, const std::string& program) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(payload, "rb"), std::fclose);
+    zlib_filefunc64_def files = ZipFileFunctions();
+    std::unique_ptr<void, CloseZip> zip(file ? unzOpen2_64(payload.c_str(), &files) : nullptr);
+    if (!zip) {
+        std::fprintf(stderr, "tolvane-pack: %s is not a readable ZIP archive\n", payload.c_str());
+        return kUnreadable;
+    }
+    Findings findings;
+    unsigned char head[unpack::kArchiveHeadSize] = {};
+    if (std::fread(head, sizeof head, 1, file.get()) != 1 || !unpack::IsArchiveHead(head))
+        findings.Add(kArchive, std::string("does not begin with a local header of an entry with a name, which the installer tests") + kFails);
+
+    unz_global_info64 global{};
+    (void)unzGetGlobalInfo64(zip.get(), &global);
+    Install install(program);
+    uint64_t listed = 0;
+    bool reached = true;
+    int status = unzGoToFirstFile(zip.get());
+    for (; status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+        unz_file_info64 record{};
+        std::string name(1 << 16, '\0');
+        if (unzGetCurrentFileInfo64(zip.get(), &record, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        name.resize(std::min<std::size_t>(record.size_filename, name.size()));
+        ++listed;
+        const std::string shown = Readable(name, (record.flag & kUtf8NameFlag) != 0);
+        if (!reached) {
+            findings.Add(shown, "is never reached: the install stops at an earlier entry");
+            continue;
+        }
+        reached = JudgeData(zip.get(), record, shown, findings);
+        if (reached) JudgeName(record, name, shown, install, findings);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE || listed < global.number_entry)
+        findings.Add(kArchive, "lists " + std::to_string(listed) + " of the " + std::to_string(global.number_entry) +
+                                   " entries its directory declares" + kFails);
+    if (!install.ProgramFound())
+        findings.Add(kArchive, "has no " + program + " at the top: the installer cannot start the program");
+    if (findings.count) std::fprintf(stderr, "tolvane-pack: %zu problems in %s\n", findings.count, payload.c_str());
+    return findings.count ? kProblems : kOk;
+}
+
+}  // namespace pack

@@ -1,0 +1,26 @@
+#pragma once
+// tolvane-pack: builds a payload from a folder, or checks one, by the installer's rules.
+#include <string>
+#include <vector>
+
+namespace pack {
+
+// Exit codes.
+constexpr int kOk = 0;
+constexpr int kProblems = 1;    // names refused, or problems found in a payload
+constexpr int kUnreadable = 2;  // not a readable ZIP, or a source or output that cannot be used
+constexpr int kUsage = 64;
+
+// The name of the program the installer starts from the top of its folder.
+constexpr const char* kProgramName = "Tolvane.exe";
+
+// args without the program's own name, in UTF-8.
+int RunPack(const std::vector<std::string>& args);
+
+// tolvane-pack build SOURCE_DIR OUT.dat
+int Build(const std::string& source, const std::string& out, const std::string& program);
+
+// tolvane-pack check PAYLOAD.dat
+int Check(const std::string& payload, const std::string& program);
+
+}  // namespace pack

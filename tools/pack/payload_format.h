@@ -1,0 +1,33 @@
+#pragma once
+// The fixed parts of what the tool writes, and the install folder it checks against.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+// The installer's folder is a drive's "\tolv": every install path is as long as under X:.
+constexpr const char* kInstallFolder = "X:\\tolv";
+
+// Made by: Unix, format 3.0, as the high half of the external attributes is a Unix mode.
+constexpr int kVersionMadeBy = 0x031E;
+
+// Entries are read with 32-bit sizes.
+constexpr uint64_t kLargestEntry = 0xFFFFFFFFull;
+
+struct EntryHeader {
+    uint32_t dosDate = 0;             // MS-DOS date (high half) and time, in UTC as the installer reads it
+    uint32_t externalAttributes = 0;  // Unix mode and MS-DOS attributes
+    std::vector<unsigned char> localExtra;
+    std::vector<unsigned char> centralExtra;
+};
+
+// The header fields of one entry; nothing in them depends on the system or the owner.
+EntryHeader MakeEntryHeader(bool folder, bool readOnly, int64_t modified, std::optional<int64_t> latest);
+
+// Why a name in code page 936 has no usable destination path of pathLength
+// bytes: it reaches outside the install folder, or the path is too long.
+std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength);
+
+}  // namespace pack
