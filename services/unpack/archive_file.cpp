@@ -82,6 +82,9 @@ uLong ZCALLBACK Read(voidpf, voidpf opaque, void* to, uLong length) {
     auto* out = static_cast<unsigned char*>(to);
     std::size_t done = 0;
     while (done < length) {
+        // Nothing lies past the end, and asking would cost a call each time:
+        // minizip can ask again and again in a damaged archive.
+        if (s.position >= s.size) break;
         const bool held = std::any_of(s.windows.begin(), s.windows.end(),
                                       [&](const Window& w) { return w.Holds(s.position); });
         if (!held && length - done >= kBufferSize) {  // large reads bypass the windows
