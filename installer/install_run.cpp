@@ -6,6 +6,7 @@
 #include "installer/install_errors.h"
 #include "installer/install_log.h"
 #include "installer/install_steps.h"
+#include "installer/progress_view.h"
 #include "installer/texts.h"
 #include "installer/window_gate.h"
 #include "services/shell/handle.h"
@@ -39,6 +40,7 @@ DWORD WINAPI UnpackJob(void* parameter) {
     run->failure = failure;
     run->result = result;
     if (result == 1) {
+        FinishProgressView();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     }
@@ -83,12 +85,14 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     run->folder = installFolder;
     run->programFile = programFileName;
     auto parameter = std::make_unique<std::shared_ptr<InstallRun>>(run);
+    BeginProgressView();
     if (shell::StartThread(UnpackJob, parameter.get()))
         (void)parameter.release();  // the job owns it now
     else
         run->ended = true;  // reported as a failed run
 
     InstallWait(*run);
+    EndProgressView();
     if (run->result == 1) {
         LogResult(WriteShortcut(run->folder, run->programFile));
     } else if (!run->ended) {
@@ -102,11 +106,8 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
 }
 
 std::optional<int32_t> OnProgress(const ui::EventArgs& args) {
-    WindowWrites writes;
-    if (!writes) return std::nullopt;  // the window is going: nothing more is shown
     const int32_t percent = args.value[0];
-    ui::WriteText(At(标签_加载文件), ui::Property::Caption, unpack::CurrentEntry());
-    ui::WriteInt(At(标签_进度条), ui::Property::Width, static_cast<int32_t>(percent / 100.0 * 615));
+    HandProgress(unpack::CurrentEntry(), static_cast<int32_t>(percent / 100.0 * 615));
     return std::nullopt;
 }
 

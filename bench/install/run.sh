@@ -1,64 +1,28 @@
 #!/usr/bin/env bash
-# The whole install against the unpacker alone: TolvaneSetup.exe on Wine under
-# Xvfb, from the click on 立即安装 to the end of its process, against
-# `tolvane-unpack.exe ARCHIVE DEST` on the same payload on the same drive;
-# median of 5 runs each (BENCH_RUNS; BENCH_PAYLOADS picks "big", "many"). Two payloads: the unpacking benchmark's
-# (~150 MB in ~2,000 files) and 10,000 small files, where progress reports
-# come most often. CPU seconds: the Windows process (for the installer, less
-# what it used before the click) plus the wineserver's share.
+# The whole install against the unpacker alone and against an NSIS installer
+# of the same files: TolvaneSetup.exe on Wine under Xvfb, from the click on
+# 立即安装 to the end of its process; `tolvane-unpack.exe ARCHIVE DEST`; and
+# the NSIS installer run silent (/S), start to exit; all on the same drive,
+# alternated, median of 5 runs each (BENCH_RUNS; BENCH_PAYLOADS picks "big",
+# "many"; BENCH_BUILD names another folder that holds the two programs, such
+# as a copy of an earlier build's). Two payloads: the unpacking benchmark's
+# (~150 MB in ~2,000 files) and 10,000 small files in 100 folders, where
+# progress reports come most often. CPU seconds: the Windows process (for the installer, less what it
+# used before the click) plus the wineserver's share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../tests/harness/env.sh"
-root=$TOLVANE_ROOT
+root=$(cd "$here/../.." && pwd)
 work=$root/build/bench/install
 runs=${BENCH_RUNS:-5}
-setup=$root/build/x64/TolvaneSetup.exe
-unpack=$root/build/x64/tolvane-unpack.exe
+build=${BENCH_BUILD:-$root/build/x64}
+setup=$build/TolvaneSetup.exe
+unpack=$build/tolvane-unpack.exe
 [ -x "$setup" ] && [ -x "$unpack" ] || { echo "bench: build first (make build)" >&2; exit 1; }
+. "$here/common.sh"
 
-mkdir -p "$work"
-# make_zip NAME GENERATOR: a payload made once and kept; zip -r puts each
-# folder entry before what is inside it.
-make_zip() {
-  [ -f "$work/$1.zip" ] && return 0
-  echo "bench: making the $1 payload (once) in $work" >&2
-  rm -rf "$work/tree"
-  python3 "$2" "$work/tree"
-  (cd "$work/tree" && zip -q -r ../"$1".zip.part .) && mv "$work/$1.zip.part" "$work/$1.zip"
-  rm -rf "$work/tree"
-}
-make_zip big "$here/../unpack/make_payload.py"
-make_zip many "$here/make_many.py"
-
-if [ -z "${DISPLAY:-}" ]; then
-  . "$root/tests/harness/session.sh"
-  tolvane_session_start
-fi
-drive=$work/d
-rm -rf "$drive" && mkdir -p "$drive/setup" "$HOME/Desktop"
-cp "$setup" "$drive/setup/"
-link=$WINEPREFIX/dosdevices/d:
-wineserver -k >/dev/null 2>&1 || true
-wineserver -w >/dev/null 2>&1 || true
-ln -sfn "$drive" "$link"
-wine reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d hd /f >/dev/null 2>&1
-wineserver -w >/dev/null 2>&1 || true
-wineserver -p >/dev/null 2>&1
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-finish() {
-  rm -f "$link" "$HOME/Desktop/Tolvane.lnk"
-  wine reg delete 'HKLM\Software\Wine\Drives' /v d: /f >/dev/null 2>&1 || true
-  wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$drive"
-}
-trap finish EXIT
-
-serverdir=server-$(stat -c '%D' "$WINEPREFIX")-$(printf '%x' "$(stat -c '%i' "$WINEPREFIX")")
-server=
-for p in $(pgrep wineserver); do
-  [[ "$(readlink "/proc/$p/cwd")" == */"$serverdir" ]] && server=$p
-done
-[ -n "$server" ] || echo "bench: wineserver not found; its CPU time is left out" >&2
+bench_payload big "$here/../unpack/make_payload.py"
+bench_payload many "$here/make_many.py"
+bench_drive
 hz=$(getconf CLK_TCK)
 ticks() { [ -n "$1" ] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
 now() { date +%s.%N; }
@@ -69,18 +33,12 @@ install_run() {
   sync
   (cd "$drive/setup" && exec /usr/bin/time -f '%U %S' -o "$work/time.txt" wine ./TolvaneSetup.exe) \
     >/dev/null 2>&1 &
-  local timer=$! window pid before server_before t0 t1 user sys
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --class '^tolvanesetup\.exe$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "bench: no installer window" >&2; exit 1; }
-  sleep 0.3
+  local timer=$! pid before server_before t0 t1 user sys
+  bench_find_installer
   pid=$(pgrep -P "$timer" | head -n 1)
-  eval "$(xdotool getwindowgeometry --shell "$window")"
   before=$(ticks "$pid") server_before=$(ticks "$server")
   t0=$(now)
-  xdotool mousemove $((X + 310)) $((Y + 398)) click 1
+  bench_click_install
   wait "$timer"
   t1=$(now)
   read -r user sys <"$work/time.txt"
@@ -88,41 +46,56 @@ install_run() {
       -v sa="$(ticks "$server")" -v hz="$hz" 'BEGIN { printf "%.3f %.3f\n", t1 - t0, u + s - b / hz + (sa - sb) / hz }'
 }
 
-# unpack_run: the unpacker alone into D:\out; prints "wall cpu".
-unpack_run() {
-  rm -rf "$drive/out"
+# process_run FOLDER COMMAND...: one run of a program that writes into
+# $drive/FOLDER, start to exit; prints "wall cpu".
+process_run() {
+  rm -rf "${drive:?}/$1"
+  shift
   sync
   local server_before t0 t1 user sys
   server_before=$(ticks "$server")
   t0=$(now)
-  /usr/bin/time -f '%U %S' -o "$work/time.txt" wine "$unpack" 'D:\setup\qzr.dat' 'D:\out' >/dev/null 2>&1
+  /usr/bin/time -f '%U %S' -o "$work/time.txt" "$@" >/dev/null 2>&1
   t1=$(now)
   read -r user sys <"$work/time.txt"
   awk -v t0="$t0" -v t1="$t1" -v u="$user" -v s="$sys" -v sb="$server_before" -v sa="$(ticks "$server")" \
       -v hz="$hz" 'BEGIN { printf "%.3f %.3f\n", t1 - t0, u + s + (sa - sb) / hz }'
 }
 
+# unpack_run: the unpacker alone into D:\out. nsis_run: the NSIS installer, silent, into D:\nsis.
+unpack_run() { process_run out wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'; }
+nsis_run() {
+  rm -f "$nsis_link"
+  (cd "$drive/setup" && process_run nsis wine ./nsis-setup.exe /S)
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+column() { awk -v c="$2" '{ print $c }' "$work/$payload-$1.runs" | median; }
+ratio() { awk -v a="$(column "$1" "$3")" -v b="$(column "$2" "$3")" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 for payload in ${BENCH_PAYLOADS:-big many}; do
   cp "$work/$payload.zip" "$drive/setup/qzr.dat"
-  : >"$work/$payload-install.runs"
-  : >"$work/$payload-unpack.runs"
-  # Alternated, so that a change of load on the machine meets both alike.
+  cp "$work/$payload-nsis.exe" "$drive/setup/nsis-setup.exe"
+  kinds=(unpack install nsis)
+  for kind in "${kinds[@]}"; do : >"$work/$payload-$kind.runs"; done
+  # Alternated, so that a change of load on the machine meets all alike.
   for _ in $(seq "$runs"); do
-    unpack_run >>"$work/$payload-unpack.runs"
-    install_run >>"$work/$payload-install.runs"
+    for kind in "${kinds[@]}"; do "${kind}_run" >>"$work/$payload-$kind.runs"; done
   done
   diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the install differs from the unpacker's tree" >&2; exit 1; }
+  diff -rq "$drive/nsis" "$drive/out" >/dev/null || { echo "bench: NSIS's tree differs from the unpacker's" >&2; exit 1; }
   [ -f "$HOME/Desktop/Tolvane.lnk" ] || { echo "bench: the install wrote no shortcut" >&2; exit 1; }
+  [ -f "$nsis_link" ] || { echo "bench: NSIS wrote no shortcut" >&2; exit 1; }
   printf '%s payload: %s entries, %s bytes packed; median of %s runs\n' "$payload" \
     "$(unzip -Z1 "$work/$payload.zip" | wc -l)" "$(stat -c %s "$work/$payload.zip")" "$runs"
-  for kind in unpack install; do
-    printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" \
-      "$(awk '{ print $1 }' "$work/$payload-$kind.runs" | median)" "$(awk '{ print $2 }' "$work/$payload-$kind.runs" | median)"
+  for kind in "${kinds[@]}"; do
+    printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" "$(column "$kind" 1)" "$(column "$kind" 2)"
   done
-  printf '  install/unpack: wall %.2f, cpu %.2f\n' \
-    "$(awk -v a="$(awk '{ print $1 }' "$work/$payload-install.runs" | median)" -v b="$(awk '{ print $1 }' "$work/$payload-unpack.runs" | median)" 'BEGIN { print a / b }')" \
-    "$(awk -v a="$(awk '{ print $2 }' "$work/$payload-install.runs" | median)" -v b="$(awk '{ print $2 }' "$work/$payload-unpack.runs" | median)" 'BEGIN { print a / b }')"
+  for pair in "unpack nsis" "install unpack" "install nsis"; do
+    set -- $pair
+    printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
+  done
 done
-printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

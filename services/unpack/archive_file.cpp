@@ -1,6 +1,7 @@
 #include "services/unpack/archive_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,26 +14,55 @@ namespace {
 
 constexpr std::size_t kBufferSize = 65536;
 
+// A stretch of the file held in memory.
+struct Window {
+    std::vector<unsigned char> bytes = std::vector<unsigned char>(kBufferSize);
+    uint64_t start = 0;  // file offset of bytes[0]
+    std::size_t length = 0;
+    uint64_t lastUse = 0;
+
+    bool Holds(uint64_t offset) const { return offset >= start && offset < start + length; }
+};
+
 struct Stream {
     UniqueFileHandle file;
     uint64_t size = 0;
-    uint64_t position = 0;                     // where the next read starts
-    std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
-    uint64_t bufferStart = 0;                  // file offset of buffer[0]
-    std::size_t bufferLength = 0;
+    uint64_t position = 0;  // where the next read starts
+    // Two windows: minizip goes back and forth between the central directory
+    // and the entries' local headers and data, and each keeps its own.
+    std::array<Window, 2> windows;
+    uint64_t uses = 0;
     bool failed = false;
 
-    // Reads up to length bytes at offset straight from the file.
+    // Reads up to length bytes at offset straight from the file, without
+    // moving the handle's file pointer.
     std::size_t ReadAt(uint64_t offset, unsigned char* to, std::size_t length) {
-        LARGE_INTEGER at;
-        at.QuadPart = static_cast<LONGLONG>(offset);
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD read = 0;
-        if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
-            !ReadFile(file.get(), to, static_cast<DWORD>(length), &read, nullptr)) {
+        if (!ReadFile(file.get(), to, static_cast<DWORD>(length), &read, &at) && GetLastError() != ERROR_HANDLE_EOF) {
             failed = true;
             return 0;
         }
         return read;
+    }
+
+    // The window that holds position, filled from the file when none does;
+    // null at the end of the file or after a failed read.
+    Window* WindowAt(uint64_t offset) {
+        Window* window = nullptr;
+        for (Window& w : windows)
+            if (w.Holds(offset)) window = &w;
+        if (!window) {
+            window = &*std::min_element(windows.begin(), windows.end(),
+                                        [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
+            window->start = offset;
+            window->length = ReadAt(offset, window->bytes.data(), kBufferSize);
+            if (window->length == 0) return nullptr;
+        }
+        window->lastUse = ++uses;
+        return window;
     }
 };
 
@@ -52,21 +82,22 @@ uLong ZCALLBACK Read(voidpf, voidpf opaque, void* to, uLong length) {
     auto* out = static_cast<unsigned char*>(to);
     std::size_t done = 0;
     while (done < length) {
-        const bool buffered = s.position >= s.bufferStart && s.position < s.bufferStart + s.bufferLength;
-        if (!buffered) {
-            if (length - done >= kBufferSize) {  // large reads bypass the buffer
-                const std::size_t read = s.ReadAt(s.position, out + done, length - done);
-                done += read;
-                s.position += read;
-                break;
-            }
-            s.bufferStart = s.position;
-            s.bufferLength = s.ReadAt(s.position, s.buffer.data(), kBufferSize);
-            if (s.bufferLength == 0) break;
+        // Nothing lies past the end, and asking would cost a call each time:
+        // minizip can ask again and again in a damaged archive.
+        if (s.position >= s.size) break;
+        const bool held = std::any_of(s.windows.begin(), s.windows.end(),
+                                      [&](const Window& w) { return w.Holds(s.position); });
+        if (!held && length - done >= kBufferSize) {  // large reads bypass the windows
+            const std::size_t read = s.ReadAt(s.position, out + done, length - done);
+            done += read;
+            s.position += read;
+            break;
         }
-        const std::size_t offset = static_cast<std::size_t>(s.position - s.bufferStart);
-        const std::size_t take = std::min<std::size_t>(length - done, s.bufferLength - offset);
-        std::memcpy(out + done, s.buffer.data() + offset, take);
+        const Window* window = s.WindowAt(s.position);
+        if (!window) break;
+        const std::size_t offset = static_cast<std::size_t>(s.position - window->start);
+        const std::size_t take = std::min<std::size_t>(length - done, window->length - offset);
+        std::memcpy(out + done, window->bytes.data() + offset, take);
         done += take;
         s.position += take;
     }

@@ -10,9 +10,10 @@ namespace {
 constexpr uint32_t kUtf8NameFlag = 1u << 11;
 
 // The local header is checked against the central record by minizip's open;
-// its extra field carries the extended timestamps.
+// its extra field carries the extended timestamps. Opened raw: nothing is
+// inflated here, so no inflater is set up.
 std::optional<std::vector<unsigned char>> ReadLocalExtra(unzFile archive) {
-    if (unzOpenCurrentFile(archive) != UNZ_OK) return std::nullopt;
+    if (unzOpenCurrentFile2(archive, nullptr, nullptr, 1) != UNZ_OK) return std::nullopt;
     const int size = unzGetLocalExtrafield(archive, nullptr, 0);
     std::vector<unsigned char> extra(size > 0 ? static_cast<std::size_t>(size) : 0);
     const bool read = extra.empty() || unzGetLocalExtrafield(archive, extra.data(), static_cast<unsigned>(size)) == size;
@@ -23,8 +24,12 @@ std::optional<std::vector<unsigned char>> ReadLocalExtra(unzFile archive) {
 
 }  // namespace
 
+bool MoveToEntry(unzFile archive, uint32_t index) {
+    return (index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) == UNZ_OK;
+}
+
 std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index) {
-    if ((index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) != UNZ_OK) return std::nullopt;
+    if (!MoveToEntry(archive, index)) return std::nullopt;
     unz_file_info64 record{};
     std::array<char, MAX_PATH> name{};
     if (unzGetCurrentFileInfo64(archive, &record, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)

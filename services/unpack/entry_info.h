@@ -24,7 +24,10 @@ struct EntryInfo {
 };
 
 // Moves to entry index (the first when index is 0, else the one after the
-// current entry) and reads its information. Empty when the entries are
+// current entry); false when the entries are exhausted.
+bool MoveToEntry(unzFile archive, uint32_t index);
+
+// Moves to entry index as MoveToEntry does and reads its information. Empty when the entries are
 // exhausted or the entry cannot be read: a bad central record, a method other
 // than stored or deflated, a local header that is unreadable or disagrees.
 std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index);

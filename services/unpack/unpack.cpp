@@ -7,6 +7,8 @@
 #include "services/unpack/folder_path.h"
 #include "services/unpack/write_entry.h"
 
+#include <vector>
+
 namespace unpack {
 
 namespace {
@@ -51,14 +53,10 @@ private:
     FailureInfo* failure_;
 };
 
-// Makes the entry's folder or writes its file; every unpacked file ends with normal attributes.
+// Makes the entry's folder (an existing one is kept) or writes its file.
 Failure UnpackEntry(unzFile archive, const EntryInfo& entry, const std::string& path) {
-    if (entry.IsFolder()) return PathExists(path) || CreateFolderPath(path) ? Failure::None : Failure::FolderNotMade;
-    // An existing read-only, hidden or system file would refuse to be replaced.
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const Failure fault = WriteFileEntry(archive, entry, path);
-    if (fault == Failure::None) (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    return fault;
+    if (entry.IsFolder()) return CreateFolderPath(path) ? Failure::None : Failure::FolderNotMade;
+    return WriteFileEntry(archive, entry, path);
 }
 
 }  // namespace
@@ -73,20 +71,25 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     const Archive archive = OpenArchive(archivePath);
     if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
 
-    while (ReadEntryInfo(archive.get(), run.total)) ++run.total;
+    // The counting pass keeps what it read: the unpacking pass only moves on.
+    std::vector<EntryInfo> entries;
+    while (std::optional<EntryInfo> entry = ReadEntryInfo(archive.get(), run.total)) {
+        entries.push_back(std::move(*entry));
+        ++run.total;
+    }
     const uint64_t declared = DeclaredEntryCount(archive.get());
 
     for (uint32_t i = 0;; ++i) {
-        const std::optional<EntryInfo> entry = ReadEntryInfo(archive.get(), i);
-        if (!entry) {
+        if (i == run.total || !MoveToEntry(archive.get(), i)) {
             // An unreadable entry before the declared end loses the entries
             // after it, which must not pass for success.
             if (i < declared) return run.Fail(0, Failure::EntryUnreadable, archivePath);
             break;
         }
-        const EntryPath path = FormEntryPath(destination, *entry);
+        const EntryInfo& entry = entries[i];
+        const EntryPath path = FormEntryPath(destination, entry);
         if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
-        const Failure fault = UnpackEntry(archive.get(), *entry, path.path);
+        const Failure fault = UnpackEntry(archive.get(), entry, path.path);
         if (fault != Failure::None) return run.Fail(0, fault, path.path);
         if (unpacker.entryDone) unpacker.entryDone(path.path);
         run.done = i;

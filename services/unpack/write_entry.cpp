@@ -1,6 +1,6 @@
 #include "services/unpack/write_entry.h"
 
-#include <array>
+#include <memory>
 
 #include "services/shell/handle.h"
 
@@ -8,16 +8,22 @@ namespace unpack {
 
 namespace {
 
-// Copies the entry's data to file, 16 KB at a time.
+// Small entries go through one small buffer; large ones through a larger
+// one, so that a large file takes few writes.
+constexpr std::size_t kSmallBuffer = 16384;
+constexpr std::size_t kLargeBuffer = 1 << 20;
+
+// Copies the entry's data to file.
 Failure CopyData(unzFile archive, const EntryInfo& entry, HANDLE file) {
-    std::array<char, 16384> buffer;
+    const std::size_t size = entry.uncompressedSize > kSmallBuffer ? kLargeBuffer : kSmallBuffer;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size);
     uint64_t written = 0;
     for (;;) {
-        const int read = unzReadCurrentFile(archive, buffer.data(), buffer.size());
+        const int read = unzReadCurrentFile(archive, buffer.get(), static_cast<unsigned>(size));
         if (read < 0) return Failure::DataCorrupt;
         if (read == 0) break;
         DWORD wrote = 0;
-        if (!WriteFile(file, buffer.data(), static_cast<DWORD>(read), &wrote, nullptr) ||
+        if (!WriteFile(file, buffer.get(), static_cast<DWORD>(read), &wrote, nullptr) ||
             wrote != static_cast<DWORD>(read))
             return Failure::FileNotWritten;
         written += static_cast<uint64_t>(read);
@@ -26,23 +32,53 @@ Failure CopyData(unzFile archive, const EntryInfo& entry, HANDLE file) {
     return written == entry.uncompressedSize ? Failure::None : Failure::DataCorrupt;
 }
 
-// The entry's data into the new file, then its times.
+HANDLE CreateForWriting(const std::string& path, DWORD attributes) {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+}
+
+// A new file is created at once. An existing read-only, hidden or system file
+// refuses to be replaced until its attributes are made normal; only then is
+// it looked up by path a second time.
+UniqueFileHandle OpenForWriting(const std::string& path, DWORD attributes) {
+    UniqueFileHandle file(CreateForWriting(path, attributes));
+    if (file || GetLastError() != ERROR_ACCESS_DENIED) return file;
+    if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return file;
+    }
+    return UniqueFileHandle(CreateForWriting(path, attributes));
+}
+
+LARGE_INTEGER AsLarge(const FILETIME& time) {
+    LARGE_INTEGER value;
+    value.LowPart = time.dwLowDateTime;
+    value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+    return value;
+}
+
+// The entry's times and normal attributes, in one call on the open handle.
+void FinishFile(HANDLE file, const EntryTimes& times) {
+    FILE_BASIC_INFO info{};
+    info.CreationTime = AsLarge(times.creation);
+    info.LastAccessTime = AsLarge(times.lastAccess);
+    info.LastWriteTime = AsLarge(times.lastWrite);
+    info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    (void)SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
+}
+
+// The entry's data into the new file, then its times and normal attributes.
 Failure FillFile(unzFile archive, const EntryInfo& entry, HANDLE file) {
     if (unzOpenCurrentFile(archive) != UNZ_OK) return Failure::DataCorrupt;
     Failure fault = CopyData(archive, entry, file);
     if (unzCloseCurrentFile(archive) == UNZ_CRCERROR && fault == Failure::None) fault = Failure::DataCorrupt;
-    if (fault == Failure::None && GetFileType(file) == FILE_TYPE_DISK) {
-        const EntryTimes& t = entry.times;
-        (void)SetFileTime(file, &t.creation, &t.lastAccess, &t.lastWrite);
-    }
+    if (fault == Failure::None && GetFileType(file) == FILE_TYPE_DISK) FinishFile(file, entry.times);
     return fault;
 }
 
 }  // namespace
 
 Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::string& path) {
-    UniqueFileHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, entry.attributes, nullptr));
+    UniqueFileHandle file = OpenForWriting(path, entry.attributes);
     if (!file) {
         const DWORD error = GetLastError();
         // Another process has it open: in an install, the program itself still runs.

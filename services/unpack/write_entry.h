@@ -6,9 +6,11 @@
 
 namespace unpack {
 
-// Writes the current entry of archive to path with the entry's attributes,
-// then its times. Failure::None, FileInUse (another process has the file
-// open), FileNotWritten (not created or a write failed) or DataCorrupt (data
+// Writes the current entry of archive to path, created with the entry's
+// attributes (an existing read-only, hidden or system file is replaced too);
+// once written, the file gets the entry's times and normal attributes.
+// Failure::None, FileInUse (another process has the file open),
+// FileNotWritten (not created or a write failed) or DataCorrupt (data
 // unreadable, cut short or failing their CRC-32); after a failure nothing of
 // the entry is left at path.
 Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::string& path);

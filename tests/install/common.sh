@@ -55,6 +55,24 @@ PY
   )
 }
 
+# A run held on its way: the payload's entry hold.bin goes to a FIFO in the
+# install folder that this script holds open (descriptor 9) and does not
+# read, so the unpacking thread stops inside its write, between two reports,
+# until release_run reads it. Such a run is under way for as long as a test
+# needs, however fast or loaded the machine. make_hold_entry puts the entry
+# in $PAYLOAD_SRC; hold_run makes the FIFO (the install folder too) before
+# the click.
+HOLD_SIZE=100000
+make_hold_entry() { head -c "$HOLD_SIZE" /dev/urandom >"$PAYLOAD_SRC/hold.bin"; }
+hold_run() {
+  mkdir -p "$INSTALL_DIR" && rm -f "$INSTALL_DIR/hold.bin" && mkfifo "$INSTALL_DIR/hold.bin" &&
+    exec 9<>"$INSTALL_DIR/hold.bin"
+}
+release_run() {
+  head -c "$HOLD_SIZE" <&9 >/dev/null
+  exec 9<&-
+}
+
 # corrupt_copy ARCHIVE COPY: ARCHIVE copied, with one byte of the compressed
 # data of its entry data.bin changed.
 corrupt_copy() {

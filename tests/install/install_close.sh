@@ -6,11 +6,13 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
-# 1500 small entries, then the program: a few seconds of reports, which the
-# closes below all interrupt.
+# 1500 small entries, the held one after the first 750, then the program: the
+# closes below all come while the run is held there, or before.
 (cd "$PAYLOAD_SRC" && for i in $(seq -w 1 1500); do printf 'entry %s\n' "$i" >"f$i.txt"; done)
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
-tolvane_check "a slow payload" eval 'make_payload "$SETUP_DIR/qzr.dat" $(cd "$PAYLOAD_SRC" && ls f*.txt) Tolvane.exe'
+make_hold_entry
+tolvane_check "a held payload" eval 'make_payload "$SETUP_DIR/qzr.dat" $(cd "$PAYLOAD_SRC" && ls f*.txt | head -n 750) hold.bin \
+  $(cd "$PAYLOAD_SRC" && ls f*.txt | tail -n +751) Tolvane.exe'
 tolvane_check "drive D: is mapped" map_drives
 
 # Delays after the click from 0 to 1.15 s in steps of 0.05 s, in a scattered order.
@@ -19,6 +21,7 @@ for run in $(seq 0 23); do
   if ((run % 2)); then how=Esc; else how="close button"; fi
   what="run $run, $how after ${delay}s"
   rm -rf "$INSTALL_DIR"
+  hold_run
   tolvane_check "$what: the installer shows its window" start_installer
   click_install
   sleep "$delay"
@@ -30,7 +33,8 @@ for run in $(seq 0 23); do
     tolvane_fail "$what: the installer did not end"
   fi
   tolvane_check "$what: exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-  tolvane_check "$what: the run was under way" test -d "$INSTALL_DIR"
+  tolvane_check "$what: the run was under way: nothing after the held entry is there" test ! -e "$INSTALL_DIR/f0751.txt"
   tolvane_check "$what: it had not ended" test ! -e "$INSTALL_DIR/Tolvane.exe.start.txt"
   tolvane_check "$what: no shortcut" test ! -e "$DESKTOP_LINK"
+  exec 9<&-
 done

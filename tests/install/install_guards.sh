@@ -7,10 +7,12 @@ set -uo pipefail
 
 DRIVE_E=$INSTALL_SCRATCH/e
 mkdir -p "$DRIVE_E"
-# 1500 small entries, then the program: a few seconds of reports.
+# 1500 small entries, the held one, then the program: each run below is held
+# while the clicks during it come.
 (cd "$PAYLOAD_SRC" && for i in $(seq -w 1 1500); do printf 'entry %s\n' "$i" >"f$i.txt"; done)
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
-tolvane_check "a slow payload" eval 'make_payload "$SETUP_DIR/qzr.dat" $(cd "$PAYLOAD_SRC" && ls f*.txt) Tolvane.exe'
+make_hold_entry
+tolvane_check "a held payload" eval 'make_payload "$SETUP_DIR/qzr.dat" $(cd "$PAYLOAD_SRC" && ls f*.txt) hold.bin Tolvane.exe'
 tolvane_check "drives D: and E: are mapped" map_drives "E=$DRIVE_E:hd"
 # The drive selector as painted (its text is not readable from outside).
 combo_shot() { tolvane_shot "$TOLVANE_OUTPUT/screen.png" && convert "$TOLVANE_OUTPUT/screen.png" -crop "128x20+$((WX + 88))+$((WY + 331))" +repage "$1"; }
@@ -26,6 +28,7 @@ tolvane_check "the install folder follows" tolvane_equal 'E:\tolv' "$(status_tex
 tolvane_check "the drive selector showing E:" combo_shot "$TOLVANE_OUTPUT/combo-e.png"
 tolvane_check "drive D: is chosen again" choose_drive 1
 tolvane_check "the install folder follows" tolvane_equal 'D:\tolv' "$(status_text)"
+hold_run
 tolvane_check "click 立即安装" click_install
 tolvane_check "the run is under way" eval '[[ $(bar_state) == 1\ * ]]'
 tolvane_check "drive E: is chosen during the run" choose_drive 2
@@ -33,6 +36,7 @@ tolvane_check "the drive selector shows E:" \
   eval 'combo_shot "$TOLVANE_OUTPUT/combo-run.png" && same_picture "$TOLVANE_OUTPUT/combo-e.png" "$TOLVANE_OUTPUT/combo-run.png"'
 tolvane_check "click 立即安装 again during the run" click_install
 tolvane_check "the run has not ended yet" test ! -e "$INSTALL_DIR/Tolvane.exe.start.txt"
+release_run
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the payload is in D:\\tolv" cmp "$PAYLOAD_SRC/Tolvane.exe" "$INSTALL_DIR/Tolvane.exe"
@@ -46,8 +50,11 @@ tolvane_check "the started program is closed" stop_probe
 
 # A double click: one run, one started program.
 rm -rf "$INSTALL_DIR"
+hold_run
 tolvane_check "the installer starts again" start_installer
 tolvane_check "double click on 立即安装" xdotool mousemove $((WX + 310)) $((WY + 398)) click --repeat 2 --delay 80 1
+tolvane_check "the run is under way" eval '[[ $(bar_state) == 1\ * ]]'
+release_run
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the payload is in D:\\tolv" cmp "$PAYLOAD_SRC/Tolvane.exe" "$INSTALL_DIR/Tolvane.exe"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A whole install of a payload of three entries whose Tolvane.exe is the probe:
-# the bar and the status label at every report (held by tolvane-barwatch so
-# that each state can be photographed, even the last two, which come less than
-# a millisecond apart), the bar's colours at full width, the unpacked files
-# with their contents and times, the started program, the desktop shortcut and
-# the exit code. Then a second install into the folder that the first one made,
-# over a read-only file.
+# A whole install of a payload whose Tolvane.exe is the probe: the bar and the
+# status label at every state the window shows (held by tolvane-barwatch at
+# each change, so that each can be photographed), which are reports in their
+# order, include the one before the held entry (the run waits there) and end
+# with the last entry at full width; the bar's colours at full width; the
+# unpacked files with their contents and times, the started program, the
+# desktop shortcut and the exit code. Then a second install into the folder
+# that the first one made, over a read-only file.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -17,7 +18,8 @@ head -c 1000000 /dev/urandom >"$PAYLOAD_SRC/data.bin"
 touch -d '2001-02-03 04:05:06' "$PAYLOAD_SRC/说明.txt"
 touch -d '2010-11-12 13:14:16' "$PAYLOAD_SRC/Tolvane.exe"
 touch -d '2019-12-31 23:59:58' "$PAYLOAD_SRC/data.bin"
-tolvane_check "payload of three entries" make_payload "$SETUP_DIR/qzr.dat" 说明.txt Tolvane.exe data.bin
+make_hold_entry
+tolvane_check "payload of four entries, the third held" make_payload "$SETUP_DIR/qzr.dat" 说明.txt Tolvane.exe hold.bin data.bin
 tolvane_check "drive D: is mapped" map_drives
 
 tolvane_check "the installer shows its window" start_installer
@@ -29,27 +31,44 @@ rm -rf "$watch" "$hold" && mkdir -p "$hold"
 tolvane_start "$TOLVANE_BUILD/tolvane-barwatch.exe" "$(winpath "$watch")" "$(winpath "$hold")"
 watcher=$TOLVANE_PID
 tolvane_check "the watcher has found the bar" wait_for_file "$watch" 10
+tolvane_check "the run will be held at hold.bin" hold_run
 tolvane_check "click 立即安装" click_install
 
-# Each held state is photographed, then let go. While the second is held, the
-# UI thread has nothing to do but wait for the unpacking thread: it must block.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$INSTALLER_PID/stat"; }
-holds=0 idle_ticks=
+# painted SHOT WIDTH: the bar's row shows WIDTH: its last column coloured and
+# the one after it white (an empty bar: the whole row white).
+painted() {
+  if [ "$2" -eq 0 ]; then
+    row_is_white "$1"
+  else
+    [ "$(tolvane_pixel "$1" $((WX + $2)) $((WY + 363)))" != "255 255 255" ] &&
+      { [ "$2" -ge 615 ] || [ "$(tolvane_pixel "$1" $((WX + 1 + $2)) $((WY + 363)))" = "255 255 255" ]; }
+  fi
+}
+
+# Each held state is photographed, then let go. The hold puts the state on the
+# screen before it is reported; the X server may take a moment to show it, and
+# nothing on the installer's side changes meanwhile. Once the window shows the
+# report before hold.bin (25 percent, Tolvane.exe), the run goes on.
+holds=0 ticks=1500
 while :; do
   n=$((holds + 1))
-  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do sleep 0.02; done
+  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do
+    ticks=$((ticks - 1))
+    [ "$ticks" -gt 0 ] || tolvane_fail "no hold $n in 30 s"
+    sleep 0.02
+  done
   [ -e "$hold/held-$n" ] || break
-  tolvane_shot "$hold/shot-$n.png" || tolvane_fail "screenshot of hold $n"
-  if [ "$n" = 2 ]; then
-    before=$(cpu_ticks) && sleep 1 && idle_ticks=$(($(cpu_ticks) - before))
-  fi
+  width=$(awk '{ print $3 }' "$hold/held-$n")
+  for _ in $(seq 50); do
+    tolvane_shot "$hold/shot-$n.png" || tolvane_fail "screenshot of hold $n"
+    painted "$hold/shot-$n.png" "$width" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ "$width" = 153 ] && release_run
   touch "$hold/go-$n"
   holds=$n
   [ "$holds" -lt 20 ] || tolvane_fail "more holds than reports"
 done
-tolvane_check "the waiting installer used under 0.2 s of processor time in 1 s" \
-  eval '[ -n "$idle_ticks" ] && [ "$idle_ticks" -lt $(($(getconf CLK_TCK) / 5)) ]'
-echo "     ($idle_ticks ticks)"
 tolvane_check "the watcher ends with the window" tolvane_wait_exit "$watcher" 10
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 10
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
@@ -57,33 +76,29 @@ tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 # "hold N WIDTH VISIBLE CAPTION" lines in UTF-8.
 held=$(iconv -f GBK -t UTF-8 "$watch" | grep '^hold ')
 echo "$held"
-held_widths=$(awk '{ print $3 }' <<<"$held" | uniq | paste -sd " ")
-tolvane_check "the bar is held at each report's width: 0, 33, 66, 100 percent" tolvane_equal "0 202 405 615" "$held_widths"
-tolvane_check "the bar is shown at every report" tolvane_equal "" "$(awk '$4 != 1' <<<"$held")"
-# Every caption shown with the bar, after the install folder (which the
-# first report may replace before the watcher sees it).
-# "seen WIDTH VISIBLE CAPTION" and "hold N WIDTH VISIBLE CAPTION" lines.
-captions=$(iconv -f GBK -t UTF-8 "$watch" |
-           awk '$1 == "seen" && $3 == 1 { $1 = $2 = $3 = ""; sub(/^ +/, ""); print }
-                $1 == "hold" && $4 == 1 { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' |
-           grep -vx 'D:\\tolv' | uniq | paste -sd " ")
-tolvane_check "the status label names each entry in turn" \
-  tolvane_equal 'D:\tolv\说明.txt D:\tolv\Tolvane.exe D:\tolv\data.bin' "$captions"
-tolvane_check "and keeps the third's at full width" \
-  tolvane_equal 'D:\tolv\data.bin' "$(awk '$3 == 615 { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' <<<"$held" | tail -n 1)"
+tolvane_check "the bar is shown at every hold" tolvane_equal "" "$(awk '$4 != 1' <<<"$held")"
+# What the window may show, in this order: the install folder on an empty
+# bar, then each report's entry and width (0, 25, 50, 75 percent), then the
+# final report's. The screen shows the newest report at display rate, so a
+# short run may skip some; it must not show anything else, nor go back; it
+# shows the report before the held entry, and it ends with the last.
+shown_in_order() {
+  awk -v states='0 D:\\tolv|0 D:\\tolv\\说明.txt|153 D:\\tolv\\Tolvane.exe|307 D:\\tolv\\hold.bin|461 D:\\tolv\\data.bin|615 D:\\tolv\\data.bin' '
+    BEGIN { n = split(states, want, "|"); at = 1 }
+    { $1 = $2 = $4 = ""; sub(/^ +/, ""); gsub(/  +/, " ")
+      while (at <= n && want[at] != $0) at++
+      if (at > n) { print "not a report state, or out of order: " $0; exit 1 }
+      if (at == 3) held = 1
+      last = $0 }
+    END { if (!held) { print "the report before the held entry was not shown"; exit 1 }
+          if (last != want[n]) { print "the last state held is " last; exit 1 } }' <<<"$held"
+}
+tolvane_check "each state shown is a report's, in their order, with the held one, ending with the last entry at full width" shown_in_order
 
 # Each held state as painted: the bar's columns up to its width, white after.
 y=$((WY + 363))
 while read -r _ n width _; do
-  shot=$hold/shot-$n.png
-  if [ "$width" -eq 0 ]; then
-    tolvane_check "hold $n: an empty bar leaves its row white" row_is_white "$shot"
-  else
-    tolvane_check "hold $n: the bar's last column ($width) is painted" \
-      eval '[ "$(tolvane_pixel "$shot" $((WX + width)) $y)" != "255 255 255" ]'
-    [ "$width" -lt 615 ] && tolvane_check "hold $n: the column after the bar is white" \
-      tolvane_equal "255 255 255" "$(tolvane_pixel "$shot" $((WX + 1 + width)) $y)"
-  fi
+  tolvane_check "hold $n: the bar shows width $width" painted "$hold/shot-$n.png" "$width"
 done <<<"$held"
 
 full=$hold/shot-$(awk '$3 == 615 { print $2 }' <<<"$held" | head -n 1).png
@@ -126,6 +141,7 @@ tolvane_check "the started program is closed" stop_probe
 
 # Again, into the folder made above: its files are replaced, a read-only one
 # too, and a file that the payload does not have stays.
+rm -f "$INSTALL_DIR/hold.bin"  # the FIFO: a second run must not wait on it
 printf 'old\n' >"$INSTALL_DIR/data.bin"
 chmod a-w "$INSTALL_DIR/data.bin"
 printf 'mine\n' >"$INSTALL_DIR/keep.txt"

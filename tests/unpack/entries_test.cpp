@@ -35,12 +35,14 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 
 TEST(Entries, FoldersAndFiles) {
     Sandbox box;
+    // A folder entry whose folders above it have no entries of their own.
     WriteZip(box / "a.zip", {Folder("data/"), Folder("data/deep/"), File("data/deep/a.txt", std::string(100000, 'z')),
-                             File("top.bin", "stored"), File("empty.txt", "")});
+                             File("top.bin", "stored"), File("empty.txt", ""), Folder("lone/a/b/")});
     Recorder recorder;
     ASSERT_EQ(recorder.Run(box / "a.zip", box / "out\\new"), 1);
-    EXPECT_EQ(ListTree(box / "out\\new"), (std::vector<std::string>{"data\\", "data\\deep\\", "data\\deep\\a.txt",
-                                                                     "empty.txt", "top.bin"}));
+    EXPECT_EQ(ListTree(box / "out\\new"),
+              (std::vector<std::string>{"data\\", "data\\deep\\", "data\\deep\\a.txt", "empty.txt", "lone\\",
+                                        "lone\\a\\", "lone\\a\\b\\", "top.bin"}));
     EXPECT_EQ(ReadText(box / "out\\new\\data\\deep\\a.txt"), std::string(100000, 'z'));
     EXPECT_EQ(ReadText(box / "out\\new\\top.bin"), "stored");
     EXPECT_EQ(ReadText(box / "out\\new\\empty.txt"), "");
@@ -54,6 +56,28 @@ TEST(Entries, StoredEntriesAreCopied) {
     Recorder recorder;
     ASSERT_EQ(recorder.Run(box / "a.zip", box / "out"), 1);
     EXPECT_EQ(ReadText(box / "out\\s.txt"), stored.data);
+}
+
+// Data of sizes around the copy buffers (16 KB, 1 MB) and the archive's read
+// windows (64 KB), stored and deflated, in one archive: every byte arrives.
+TEST(Entries, DataOfEverySizeArriveWhole) {
+    Sandbox box;
+    std::string noise(3 * (1 << 20) + 7, '\0');
+    uint32_t seed = 1;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::size_t sizes[] = {1, 16383, 16384, 16385, 65536, 65537, 1 << 20, (1 << 20) + 1, noise.size()};
+    std::vector<Entry> entries;
+    for (const std::size_t size : sizes) {
+        for (const bool deflate : {false, true}) {
+            Entry e = File(std::to_string(size) + (deflate ? ".deflated" : ".stored"), noise.substr(noise.size() - size));
+            e.deflate = deflate;
+            entries.push_back(e);
+        }
+    }
+    WriteZip(box / "a.zip", entries);
+    Recorder recorder;
+    ASSERT_EQ(recorder.Run(box / "a.zip", box / "out"), 1);
+    for (const Entry& e : entries) EXPECT_TRUE(ReadText(box / "out\\" + e.name) == e.data) << e.name;
 }
 
 TEST(Entries, ExistingProtectedFilesAreReplacedAndEveryFileEndsNormal) {

@@ -101,6 +101,7 @@ TEST(Faults, EntriesThatCannotBeWrittenOrNamed) {
         {"file without its folder", File("data/a.txt", "a"), Failure::FileNotWritten},
         {"name ending in / without folder attributes", File("dir/", ""), Failure::FileNotWritten},
         {"folder with an impossible name", Folder("bad*name/"), Failure::FolderNotMade},
+        {"folder below a file", Folder("ok.txt/sub/"), Failure::FolderNotMade},
         {"stored name of 260 bytes", File(std::string(260, 'n'), "x"), Failure::UnsafeName},
         {"UTF-8 name with no ANSI form", notAnsi, Failure::UnsafeName},
         {"invalid UTF-8 name", badUtf8, Failure::UnsafeName},

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     // Raw bytes: entry names stay as they are and lines end in "\n" alone.
     (void)_setmode(_fileno(stdout), _O_BINARY);
     (void)_setmode(_fileno(stderr), _O_BINARY);
+    // One write for many lines: the reports come once per entry.
+    (void)std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (argc != 3) {
         std::fprintf(stderr, "usage: tolvane-unpack ARCHIVE DEST\n");
         return 64;
@@ -44,11 +46,8 @@ int main(int argc, char** argv) {
     unpack::Unpacker unpacker;
     unpacker.window = window.get();
     unpacker.raiseProgress = [](int32_t percent) -> std::optional<int32_t> {
-        const std::string entry = unpack::CurrentEntry();
-        std::printf("%d ", static_cast<int>(percent));
-        std::fwrite(entry.data(), 1, entry.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        const std::string line = std::to_string(percent) + " " + unpack::CurrentEntry() + "\n";
+        (void)std::fwrite(line.data(), 1, line.size(), stdout);
         return std::nullopt;
     };
     const int result = unpack::UnpackArchive(unpacker, argv[1], argv[2]);

@@ -82,13 +82,21 @@ void Label::Paint(HDC dc, const RECT& client) {
     (void)SelectObject(dc, oldFont);
 }
 
+// One block of pixels, not a brush per column: the bar is painted at every
+// step of an install's progress.
 void Label::PaintGradient(HDC dc, const RECT& client) {
-    const int width = client.right - client.left;
-    for (int x = 0; x < width; ++x) {
-        UniqueGdi<HBRUSH> brush(CreateSolidBrush(GradientColumn(Form().label.gradient, width, x)));
-        RECT column{x, client.top, x + 1, client.bottom};
-        (void)FillRect(dc, &column, brush.get());
+    Pixels block;
+    block.width = client.right - client.left;
+    block.height = client.bottom - client.top;
+    if (block.width <= 0 || block.height <= 0) return;
+    block.bgra.resize(static_cast<size_t>(block.width) * static_cast<size_t>(block.height));
+    for (int x = 0; x < block.width; ++x) {
+        const COLORREF colour = GradientColumn(Form().label.gradient, block.width, x);
+        const uint32_t pixel = 0xFF000000u | static_cast<uint32_t>(GetRValue(colour)) << 16 |
+                               static_cast<uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
+        for (int y = 0; y < block.height; ++y) block.bgra[static_cast<size_t>(y) * block.width + x] = pixel;
     }
+    DrawPixels(dc, client.left, client.top, block);
 }
 
 }  // namespace ui

@@ -1,97 +1,47 @@
 // Watches the installer window's progress bar and status label from another
-// process, for states too short to catch with screenshots (the last two
-// reports come less than a millisecond apart).
+// process.
 //
 //   tolvane-barwatch OUT [HOLD_DIR]
 //
-// Waits up to 20 s for the installer window, then polls the bar (the label
-// 3 pixels high) and the status label (the label at x 232) in a tight loop
-// until the window is gone. Every distinct state is appended to OUT as
-// "seen WIDTH VISIBLE CAPTION" (caption in ANSI bytes); "end" follows when the
-// window has gone. Exit code 0, or 1 when no window came.
+// Waits up to 20 s for the installer window. Without HOLD_DIR it polls the bar
+// and the status label in a tight loop until the window is gone; every
+// distinct state is appended to OUT as "seen WIDTH VISIBLE CAPTION" (caption
+// in ANSI bytes). "end" follows when the window has gone. Exit code 0, or 1
+// when no window came or the hold hook could not be set.
 //
-// With HOLD_DIR, each change of width or caption while the bar is shown is held: the UI
-// thread is stopped at once, so no further report can take effect, then every
-// other thread of the installer is stopped and the UI thread alone goes on,
-// painting the held state. The state is then written as "hold N WIDTH VISIBLE
-// CAPTION" to OUT and to HOLD_DIR\held-N, and the threads go on when
+// With HOLD_DIR the installer is held at every change of what it shows while
+// the bar is shown: tolvane-barhold.dll (next to this program), hooked into
+// the installer's UI thread, stops that thread between two messages once the
+// change is painted and on the screen. Only that thread changes the window,
+// so the state stays as it is: it is written as "hold N WIDTH VISIBLE
+// CAPTION" to OUT and to HOLD_DIR\held-N, and the installer goes on when
 // HOLD_DIR\go-N exists (or after 20 s).
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 #include "services/shell/handle.h"
+#include "tests/programs/barwatch/installer_controls.h"
 
 namespace {
 
-struct State {
-    int width = -1;
-    bool visible = false;
-    std::string caption;
-    bool operator==(const State&) const = default;
-};
-
-std::string ClassName(HWND window) {
-    char name[64] = {};
-    (void)GetClassNameA(window, name, sizeof(name));
-    return name;
-}
-
-RECT ClientRect(HWND child) {
-    RECT r;
-    (void)GetWindowRect(child, &r);
-    (void)MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-struct Controls {
-    HWND window = nullptr;
-    HWND bar = nullptr;
-    HWND status = nullptr;
-};
-
-BOOL CALLBACK FindControl(HWND child, LPARAM data) {
-    auto* controls = reinterpret_cast<Controls*>(data);
-    if (ClassName(child) != "TolvaneLabel") return TRUE;
-    const RECT r = ClientRect(child);
-    if (r.bottom - r.top == 3) controls->bar = child;
-    if (r.left == 232) controls->status = child;
-    return TRUE;
-}
+using barwatch::Controls;
+using barwatch::State;
 
 Controls WaitForWindow() {
-    Controls controls;
     for (int tick = 0; tick < 2000; ++tick) {
-        controls.window = FindWindowExA(nullptr, nullptr, "TolvaneForm", nullptr);
-        if (controls.window && IsWindowVisible(controls.window)) {
-            (void)EnumChildWindows(controls.window, FindControl, reinterpret_cast<LPARAM>(&controls));
-            if (controls.bar && controls.status) return controls;
-        }
+        const Controls controls = barwatch::FindControls();
+        if (controls.window) return controls;
         Sleep(10);
     }
     return {};
 }
 
-// Reads another process's window: no message is sent, so it works while the
-// owner thread is stopped.
-State ReadState(const Controls& controls) {
-    State state;
-    RECT r;
-    if (!GetWindowRect(controls.bar, &r)) return state;
-    state.width = r.right - r.left;
-    state.visible = IsWindowVisible(controls.bar) != 0;
-    char text[1024] = {};
-    (void)GetWindowTextA(controls.status, text, sizeof(text));
-    state.caption = text;
-    return state;
-}
-
-std::string Line(const char* what, const State& state) {
-    return std::string(what) + " " + std::to_string(state.width) + " " + (state.visible ? "1" : "0") + " " +
-           state.caption + "\n";
+std::string Line(const std::string& what, const State& state) {
+    return what + " " + std::to_string(state.width) + " " + (state.visible ? "1" : "0") + " " + state.caption + "\n";
 }
 
 void Append(const std::string& file, const std::string& text) {
@@ -101,38 +51,55 @@ void Append(const std::string& file, const std::string& text) {
     }
 }
 
-// Stops every thread of the process except the UI thread; the owner resumes them.
-std::vector<UniqueKernelHandle> StopOthers(DWORD process, DWORD uiThread) {
-    std::vector<UniqueKernelHandle> stopped;
-    UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return stopped;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID != process || entry.th32ThreadID == uiThread) continue;
-        UniqueKernelHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-        if (thread && SuspendThread(thread.get()) != static_cast<DWORD>(-1)) stopped.push_back(std::move(thread));
+void Watch(const Controls& controls, const std::string& out) {
+    State last = barwatch::ReadState(controls);
+    Append(out, Line("seen", last));
+    while (IsWindow(controls.window)) {
+        const State now = barwatch::ReadState(controls);
+        if (now.width < 0 || now == last) continue;
+        Append(out, Line("seen", now));
+        last = now;
     }
-    return stopped;
 }
 
-State Hold(const Controls& controls, HANDLE uiThread, DWORD process, DWORD uiThreadId, const State& seen,
-           const std::string& out, const std::string& holdDir, int number) {
-    (void)SuspendThread(uiThread);
-    const std::vector<UniqueKernelHandle> others = StopOthers(process, uiThreadId);
-    (void)ResumeThread(uiThread);
-    Append(out, Line("seen", seen));
-    Sleep(150);  // the UI thread applies what was sent before the stop, and paints
-    const State held = ReadState(controls);
-    const std::string line = Line(("hold " + std::to_string(number)).c_str(), held);
-    Append(out, line);
-    const std::string name = holdDir + "\\held-" + std::to_string(number);
-    Append(name + ".part", line);
-    (void)MoveFileA((name + ".part").c_str(), name.c_str());
-    const std::string go = holdDir + "\\go-" + std::to_string(number);
-    for (int tick = 0; tick < 2000 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++tick) Sleep(10);
-    for (const UniqueKernelHandle& thread : others) (void)ResumeThread(thread.get());
-    return held;
+std::string OwnFolder() {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    const std::string own(path, length);
+    return own.substr(0, own.find_last_of('\\'));
+}
+
+struct Unhook {
+    void operator()(HHOOK hook) const { (void)UnhookWindowsHookEx(hook); }
+};
+
+bool Hold(const Controls& controls, const std::string& out, const std::string& holdDir) {
+    const UniqueKernelHandle held(CreateEventA(nullptr, FALSE, FALSE, barwatch::kHeldEvent));
+    const UniqueKernelHandle go(CreateEventA(nullptr, FALSE, FALSE, barwatch::kGoEvent));
+    HMODULE hook = LoadLibraryA((OwnFolder() + "\\tolvane-barhold.dll").c_str());
+    const auto proc = hook ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(hook, "OnGetMessage"))) : nullptr;
+    const DWORD uiThread = GetWindowThreadProcessId(controls.window, nullptr);
+    const std::unique_ptr<std::remove_pointer_t<HHOOK>, Unhook> hooked(
+        proc ? SetWindowsHookExA(WH_GETMESSAGE, proc, hook, uiThread) : nullptr);
+    if (!held || !go || !hooked) {
+        std::fprintf(stderr, "tolvane-barwatch: no hold hook (%lu)\n", GetLastError());
+        return false;
+    }
+    Append(out, Line("seen", barwatch::ReadState(controls)));
+    for (int holds = 1; IsWindow(controls.window);) {
+        if (WaitForSingleObject(held.get(), 50) != WAIT_OBJECT_0) continue;
+        const std::string line = Line("hold " + std::to_string(holds), barwatch::ReadState(controls));
+        Append(out, line);
+        const std::string name = holdDir + "\\held-" + std::to_string(holds);
+        Append(name + ".part", line);
+        (void)MoveFileA((name + ".part").c_str(), name.c_str());
+        const std::string goFile = holdDir + "\\go-" + std::to_string(holds);
+        for (int tick = 0; tick < 2000 && GetFileAttributesA(goFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++tick)
+            Sleep(10);
+        (void)SetEvent(go.get());
+        ++holds;
+    }
+    return true;
 }
 
 }  // namespace
@@ -143,26 +110,12 @@ int main(int argc, char** argv) {
         return 64;
     }
     const std::string out = argv[1];
-    const std::string holdDir = argc == 3 ? argv[2] : "";
     const Controls controls = WaitForWindow();
     if (!controls.window) return 1;
-    DWORD process = 0;
-    const DWORD uiThreadId = GetWindowThreadProcessId(controls.window, &process);
-    UniqueKernelHandle uiThread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, uiThreadId));
-
-    State last = ReadState(controls);
-    Append(out, Line("seen", last));
-    int holds = 0;
-    while (IsWindow(controls.window)) {
-        State now = ReadState(controls);
-        if (now.width < 0 || now == last) continue;
-        // The bar's showing is not held: the unpacking thread does not exist yet.
-        const bool report = now.width != last.width || now.caption != last.caption;
-        if (!holdDir.empty() && now.visible && report && uiThread)
-            now = Hold(controls, uiThread.get(), process, uiThreadId, now, out, holdDir, ++holds);
-        else
-            Append(out, Line("seen", now));
-        last = now;
+    if (argc == 3) {
+        if (!Hold(controls, out, argv[2])) return 1;
+    } else {
+        Watch(controls, out);
     }
     Append(out, "end\n");
     return 0;
