@@ -24,6 +24,7 @@ install_end() {
   local letter
   for letter in "${INSTALL_DRIVES[@]}"; do tolvane_unmap_drive "$letter"; done
   tolvane_restart_server
+  umount "$SMALL_DISK" 2>/dev/null
   rm -rf "$INSTALL_SCRATCH"
   rm -f "$DESKTOP_LINK"
   tolvane_cleanup
@@ -40,6 +41,27 @@ map_drives() {
     tolvane_map_drive "$letter" "${rest%:*}" "${rest##*:}" || return 1
   done
   tolvane_restart_server
+}
+
+# --- Failures that an install in the window and a silent one both meet ---
+
+# A disk of 8 MB (a tmpfs) for the full-disk cases, unmounted when the test ends.
+SMALL_DISK=$INSTALL_SCRATCH/small
+mount_small_disk() { mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=8m tolvane-small "$SMALL_DISK"; }
+# fill_small_disk: leave room for Tolvane.exe and 64 KB, so data.bin is cut short.
+fill_small_disk() {
+  local free
+  rm -rf "$SMALL_DISK/tolv" "$SMALL_DISK/filler"
+  free=$(df --output=avail -B1 "$SMALL_DISK" | tail -n 1)
+  head -c $((free - $(stat -c %s "$PAYLOAD_SRC/Tolvane.exe") - 65536)) /dev/zero >"$SMALL_DISK/filler"
+}
+# run_installed: the installed program runs from D:\tolv (its record kept
+# elsewhere), so a reinstall finds Tolvane.exe in use; sets PROGRAM_PID.
+run_installed() {
+  mkdir -p "$INSTALL_DIR" && cp "$PAYLOAD_SRC/Tolvane.exe" "$INSTALL_DIR/" || return 1
+  TOLVANE_PROBE_RECORD=$INSTALL_SCRATCH/running.txt tolvane_start "$INSTALL_DIR/Tolvane.exe"
+  PROGRAM_PID=$TOLVANE_PID
+  tolvane_find_window "Tolvane probe" 10
 }
 
 # make_payload ARCHIVE ENTRY...: a ZIP of the entries of $PAYLOAD_SRC in this

@@ -10,34 +10,17 @@ set -uo pipefail
 TITLE="Tolvane安装程序"
 DRIVE_E=$INSTALL_SCRATCH/e   # made only when its case fixes it: a drive without a medium
 # Drive F: a disk of 8 MB, filled by its case until the payload no longer fits.
-DISK_F=$(mktemp -d)
-trap 'install_end; umount "$DISK_F"; rmdir "$DISK_F"' EXIT
-tolvane_check "a small disk is mounted" mount -t tmpfs -o size=8m tolvane-small "$DISK_F"
+tolvane_check "a small disk is mounted" mount_small_disk
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 head -c 300000 /dev/urandom | base64 >"$PAYLOAD_SRC/data.bin"
 GOOD=$INSTALL_SCRATCH/good.dat
 tolvane_check "a good payload" make_payload "$GOOD" Tolvane.exe data.bin
 tolvane_check "drives D:, E: (without its folder) and F: are mapped" \
-  map_drives "E=$INSTALL_SCRATCH:hd" "F=$DISK_F:hd"
+  map_drives "E=$INSTALL_SCRATCH:hd" "F=$SMALL_DISK:hd"
 # E: now leads to a folder that is not there yet.
 ln -sfn "$DRIVE_E" "$WINEPREFIX/dosdevices/e:"
 
-# fill_disk_f: leave room on F: for Tolvane.exe and 64 KB, so data.bin is cut short.
-fill_disk_f() {
-  local free
-  rm -rf "$DISK_F/tolv" "$DISK_F/filler"
-  free=$(df --output=avail -B1 "$DISK_F" | tail -n 1)
-  head -c $((free - $(stat -c %s "$PAYLOAD_SRC/Tolvane.exe") - 65536)) /dev/zero >"$DISK_F/filler"
-}
-# run_installed: the installed program runs from D:\tolv (its record kept
-# elsewhere), so a reinstall finds Tolvane.exe in use; sets PROGRAM_PID.
-run_installed() {
-  mkdir -p "$INSTALL_DIR" && cp "$PAYLOAD_SRC/Tolvane.exe" "$INSTALL_DIR/" || return 1
-  TOLVANE_PROBE_RECORD=$INSTALL_SCRATCH/running.txt tolvane_start "$INSTALL_DIR/Tolvane.exe"
-  PROGRAM_PID=$TOLVANE_PID
-  tolvane_find_window "Tolvane probe" 10
-}
 # A case's advice when it has none of its own.
 RETRY_ADVICE=请检查后重试，或选择其他驱动器。
 
@@ -49,7 +32,7 @@ truncated payload|head -c $(($(stat -c %s "$GOOD") / 2)) "$GOOD" >"$SETUP_DIR/qz
 corrupt entry|corrupt_copy "$GOOD" "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
 file that cannot be written|cp "$GOOD" "$SETUP_DIR/qzr.dat" && mkdir -p "$INSTALL_DIR/data.bin"|无法写入文件：D:\tolv\data.bin||rmdir "$INSTALL_DIR/data.bin"|D
 folder that cannot be made|cp "$GOOD" "$SETUP_DIR/qzr.dat"|无法创建文件夹：E:\tolv||mkdir "$DRIVE_E"|E
-full disk|fill_disk_f|无法写入文件：F:\tolv\data.bin||rm "$DISK_F/filler"|F
+full disk|fill_small_disk|无法写入文件：F:\tolv\data.bin||rm "$SMALL_DISK/filler"|F
 reinstall while the program runs|run_installed|文件正在使用中：D:\tolv\Tolvane.exe|Tolvane可能正在运行，请先关闭Tolvane，然后重试。|stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10|D
 CASES
 )
@@ -61,7 +44,7 @@ while IFS='|' read -r name prepare reason advice fix drive; do
   case $drive in
     D) unix_folder=$INSTALL_DIR ;;
     E) unix_folder=$DRIVE_E/tolv ;;
-    F) unix_folder=$DISK_F/tolv ;;
+    F) unix_folder=$SMALL_DISK/tolv ;;
   esac
   tolvane_check "$name: prepared" eval "$prepare"
   tolvane_check "$name: the installer shows its window" start_installer

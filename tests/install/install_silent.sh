@@ -16,7 +16,9 @@ head -c 300000 /dev/urandom | base64 >"$PAYLOAD_SRC/data.bin"
 GOOD=$INSTALL_SCRATCH/good.dat
 tolvane_check "a payload with a folder" make_payload "$GOOD" 文档/ 文档/说明.txt Tolvane.exe data.bin
 cp "$GOOD" "$SETUP_DIR/qzr.dat"
-tolvane_check "drives D:, E: and F: are mapped" map_drives "E=$DRIVE_E:hd" "F=$INSTALL_SCRATCH:hd"
+tolvane_check "a small disk is mounted" mount_small_disk
+tolvane_check "drives D:, E:, F: and G: (the small disk) are mapped" \
+  map_drives "E=$DRIVE_E:hd" "F=$INSTALL_SCRATCH:hd" "G=$SMALL_DISK:hd"
 # F: now leads to a folder that is not there: a drive without a medium.
 ln -sfn "$INSTALL_SCRATCH/f" "$WINEPREFIX/dosdevices/f:"
 started_record=$INSTALL_DIR/Tolvane.exe.start.txt
@@ -76,6 +78,8 @@ truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_D
 corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv
+full disk|fill_small_disk|无法写入文件：G:\\tolv\\data.bin|G:\\tolv|$SMALL_DISK/tolv
+reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR
 CASES
 )
 while IFS='|' read -r name prepare reason folder unix_folder; do
@@ -87,9 +91,12 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
   tolvane_check "$name: the log ends with the result and the reason" \
     tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2)"
+  tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
   tolvane_check "$name: no shortcut was written" test ! -e "$DESKTOP_LINK"
 done <<<"$cases"
+tolvane_check "the running program is closed" eval 'stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10'
+rm -f "$SMALL_DISK/filler"
 rm -rf "$INSTALL_DIR"
 cp "$GOOD" "$SETUP_DIR/qzr.dat"
 
