@@ -1,5 +1,6 @@
 #include "installer/command_line.h"
 #include "services/shell/separator.h"
+#include "services/unpack/ansi_chars.h"
 #include <windows.h>
 #include <cctype>
 #include <cstring>
@@ -50,13 +51,9 @@ bool HasDriveLetter(const std::string& path) {
 
 // No character that a folder's name cannot hold, a second colon included.
 bool NamesAreValid(const std::string& path) {
-    for (std::string::size_type i = 2; i < path.size(); ++i) {
+    for (std::string::size_type i = 2; i < path.size(); i += unpack::CharLength(path, i)) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || std::strchr("<>:\"|?*", c)) return false;
+        if (unpack::CharLength(path, i) == 1 && (c < 0x20 || std::strchr("<>:\"|?*", c))) return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "installer/install_log.h"
 #include "services/shell/handle.h"
+#include "services/shell/shell.h"
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -33,12 +34,6 @@ void WriteRunLine(const std::string& line, bool ends) {
     if (!log.file || !log.inRun) return;
     WriteLine(log, line);
     if (ends) log.inRun = false;
-}
-
-std::string OwnPath() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    return length < sizeof(path) ? std::string(path, length) : std::string();
 }
 
 // The file version from the program's own version resource.
@@ -86,7 +81,7 @@ void LogStart(const std::string& payload, const std::string& folder) {
     char stamp[32];
     (void)std::snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay,
                         now.wHour, now.wMinute, now.wSecond);
-    const std::string line = std::string(stamp) + " 开始安装。安装程序：" + OwnPath() + "，版本 " + OwnVersion() +
+    const std::string line = std::string(stamp) + " 开始安装。安装程序：" + shell::OwnPath() + "，版本 " + OwnVersion() +
                              "；安装包：" + payload + "，" + SizeOf(payload) + "；安装文件夹：" + folder;
     Log& log = TheLog();
     const std::lock_guard<std::mutex> guard(log.lock);

@@ -7,15 +7,15 @@ namespace {
 std::string ownFolder;
 }  // namespace
 
-void FixOwnFolder() {
+std::string OwnPath() {
     char module[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-    // A cut-off path would name some other folder: better none at all.
-    if (length == 0 || length >= sizeof module) {
-        ownFolder.clear();
-        return;
-    }
-    const std::string path(module, length);
+    // A cut-off path would name some other file: better none at all.
+    return length == 0 || length >= sizeof module ? std::string() : std::string(module, length);
+}
+
+void FixOwnFolder() {
+    const std::string path = OwnPath();
     const auto separator = LastSeparator(path);
     ownFolder = separator == std::string::npos ? std::string() : path.substr(0, separator);
 }

@@ -23,6 +23,8 @@ bool CreateFolder(const std::string& path);
 void FixOwnFolder();
 // The folder fixed by FixOwnFolder; empty when it could not be found.
 std::string OwnFolder();
+// The program's own file, in full; empty when its path does not fit MAX_PATH.
+std::string OwnPath();
 
 // Runs the routine on a new thread. With handleOut the thread handle is stored
 // there (null on failure) and the caller closes it; otherwise it is closed here.

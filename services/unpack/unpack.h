@@ -21,8 +21,8 @@ struct Unpacker {
 };
 
 // UnsafeName: the entry's name cannot be used here: it reaches outside the
-// destination, it or its destination path is too long, or it has no form in
-// the ANSI code page.
+// destination, names a device, it or its destination path is too long, or it
+// has no form in the ANSI code page.
 // FileInUse: another process has the entry's file open.
 enum class Failure {
     None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
