@@ -15,9 +15,13 @@ bool PassesArchiveTest(const std::string& path) {
     return std::fread(head.data(), head.size(), 1, file.get()) == 1 && IsArchiveHead(head.data());
 }
 
-Archive OpenArchive(const std::string& path) {
-    zlib_filefunc64_def files = BufferedArchiveFile();
-    return Archive(unzOpen2_64(path.c_str(), &files));
+Archive OpenArchive(const std::string& path) { return OpenArchive(OpenSourceFile(path)); }
+
+Archive OpenArchive(std::unique_ptr<ArchiveSource> source) {
+    if (!source) return nullptr;
+    zlib_filefunc64_def files = BufferedArchiveFile(source);
+    // The name only reaches the file functions, which have the source already.
+    return Archive(unzOpen2_64("", &files));
 }
 
 uint64_t DeclaredEntryCount(unzFile archive) {

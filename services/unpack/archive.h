@@ -7,6 +7,8 @@
 #include <string>
 #include <type_traits>
 
+#include "services/unpack/archive_source.h"
+
 namespace unpack {
 
 struct CloseArchive {
@@ -21,6 +23,9 @@ bool PassesArchiveTest(const std::string& path);
 // Opens the archive with shared read access and reads its central directory;
 // empty when the file cannot be opened or the directory is missing or inconsistent.
 Archive OpenArchive(const std::string& path);
+
+// Reads the central directory of the archive in source; empty as above.
+Archive OpenArchive(std::unique_ptr<ArchiveSource> source);
 
 // The number of entries the end-of-central-directory record declares.
 uint64_t DeclaredEntryCount(unzFile archive);

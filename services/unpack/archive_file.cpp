@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "services/shell/handle.h"
-
 namespace unpack {
 
 namespace {
@@ -25,7 +23,7 @@ struct Window {
 };
 
 struct Stream {
-    UniqueFileHandle file;
+    std::unique_ptr<ArchiveSource> source;
     uint64_t size = 0;
     uint64_t position = 0;  // where the next read starts
     // Two windows: minizip goes back and forth between the central directory
@@ -34,17 +32,9 @@ struct Stream {
     uint64_t uses = 0;
     bool failed = false;
 
-    // Reads up to length bytes at offset straight from the file, without
-    // moving the handle's file pointer.
     std::size_t ReadAt(uint64_t offset, unsigned char* to, std::size_t length) {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD read = 0;
-        if (!ReadFile(file.get(), to, static_cast<DWORD>(length), &read, &at) && GetLastError() != ERROR_HANDLE_EOF) {
-            failed = true;
-            return 0;
-        }
+        std::size_t read = 0;
+        if (!source->ReadAt(offset, to, length, read)) failed = true;
         return read;
     }
 
@@ -66,14 +56,13 @@ struct Stream {
     }
 };
 
-voidpf ZCALLBACK Open(voidpf, const void* name, int mode) {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+// opaque is the source handed to BufferedArchiveFile; the stream takes it.
+voidpf ZCALLBACK Open(voidpf opaque, const void*, int mode) {
+    auto& source = *static_cast<std::unique_ptr<ArchiveSource>*>(opaque);
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !source) return nullptr;
     auto stream = std::make_unique<Stream>();
-    stream->file.reset(CreateFileA(static_cast<const char*>(name), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    if (!stream->file || !GetFileSizeEx(stream->file.get(), &size)) return nullptr;
-    stream->size = static_cast<uint64_t>(size.QuadPart);
+    stream->size = source->Size();
+    stream->source = std::move(source);
     return stream.release();
 }
 
@@ -124,8 +113,8 @@ int ZCALLBACK Error(voidpf, voidpf opaque) { return static_cast<Stream*>(opaque)
 
 }  // namespace
 
-zlib_filefunc64_def BufferedArchiveFile() {
-    return zlib_filefunc64_def{Open, Read, Write, Tell, Seek, Close, Error, nullptr};
+zlib_filefunc64_def BufferedArchiveFile(std::unique_ptr<ArchiveSource>& source) {
+    return zlib_filefunc64_def{Open, Read, Write, Tell, Seek, Close, Error, &source};
 }
 
 }  // namespace unpack

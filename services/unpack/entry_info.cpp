@@ -31,7 +31,7 @@ bool MoveToEntry(unzFile archive, uint32_t index) {
 std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index) {
     if (!MoveToEntry(archive, index)) return std::nullopt;
     unz_file_info64 record{};
-    std::array<char, MAX_PATH> name{};
+    std::array<char, kMaxPath> name{};
     if (unzGetCurrentFileInfo64(archive, &record, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
     // minizip's own check lets other methods through (read raw); only these two can be unpacked.

@@ -1,6 +1,4 @@
 #pragma once
-#include <windows.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,11 +14,11 @@ struct EntryInfo {
     std::string name;           // the stored name, unchanged; empty when nameTooLong
     bool nameTooLong = false;   // 260 bytes or more: never used
     bool utf8Name = false;      // general-purpose flag bit 11: the name is UTF-8
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    uint32_t attributes = kAttributeNormal;  // Windows file attributes
     EntryTimes times;
     uint64_t uncompressedSize = 0;  // from the central record: what the data must come to
 
-    bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+    bool IsFolder() const { return (attributes & kAttributeDirectory) != 0; }
 };
 
 // Moves to entry index (the first when index is 0, else the one after the

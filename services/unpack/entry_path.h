@@ -6,7 +6,8 @@
 
 namespace unpack {
 
-// The entry's destination path under destination, in the system's ANSI code page.
-EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry);
+// The entry's destination path under destination, in the ANSI code page
+// codePage whose lead bytes lead tells (on Windows CP_ACP and the system's).
+EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry, LeadByteTest lead, unsigned codePage);
 
 }  // namespace unpack

@@ -11,21 +11,17 @@ uint32_t ReadLittleEndian(const std::vector<unsigned char>& bytes, std::size_t a
 }
 
 // Unix seconds (signed, so times before 1970 stay before 1970) as a file time.
-FILETIME UnixTimeToFileTime(int32_t seconds) {
+FileTime UnixTimeToFileTime(int32_t seconds) {
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
     constexpr int64_t kTicksPerSecond = 10000000LL;
-    const uint64_t ticks = static_cast<uint64_t>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond);
-    FILETIME time{};
-    time.dwLowDateTime = static_cast<DWORD>(ticks);
-    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return time;
+    return static_cast<FileTime>((seconds + kSecondsFrom1601To1970) * kTicksPerSecond);
 }
 
 // Each flagged time replaces its slot; one that would reach past the end of
 // the extra field is left out, with the MS-DOS time kept.
 void ApplyExtendedTimestamp(const std::vector<unsigned char>& extra, std::size_t data, EntryTimes& times) {
     const unsigned flags = extra[data];
-    FILETIME* slots[] = {&times.lastWrite, &times.lastAccess, &times.creation};
+    FileTime* slots[] = {&times.lastWrite, &times.lastAccess, &times.creation};
     std::size_t at = data + 1;
     for (unsigned bit = 0; bit < 3; ++bit) {
         if (!(flags & (1u << bit))) continue;
@@ -38,8 +34,7 @@ void ApplyExtendedTimestamp(const std::vector<unsigned char>& extra, std::size_t
 }  // namespace
 
 EntryTimes ReadEntryTimes(uint32_t dosDateTime, const std::vector<unsigned char>& localExtra) {
-    FILETIME dos{};
-    (void)DosDateTimeToFileTime(static_cast<WORD>(dosDateTime >> 16), static_cast<WORD>(dosDateTime), &dos);
+    const FileTime dos = DosTimeToFileTime(dosDateTime);
     EntryTimes times{dos, dos, dos};
     if (localExtra.size() <= 4) return times;
     for (std::size_t at = 0; at + 4 < localExtra.size(); at += 4 + ReadLittleEndian(localExtra, at + 2, 2)) {

@@ -1,13 +1,11 @@
 #include "services/unpack/unpack.h"
 
+#include "services/unpack/ansi_chars.h"
 #include "services/unpack/archive.h"
 #include "services/unpack/current_entry.h"
-#include "services/unpack/entry_info.h"
-#include "services/unpack/entry_path.h"
+#include "services/unpack/entry_walk.h"
 #include "services/unpack/folder_path.h"
 #include "services/unpack/write_entry.h"
-
-#include <vector>
 
 namespace unpack {
 
@@ -28,8 +26,7 @@ public:
     // Percent done, the current-entry text, then the progress event while the
     // component's window lives; a handler that answers 0 asks the run to stop.
     void Report() {
-        const int32_t percent =
-            total == 0 ? 0 : static_cast<int32_t>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+        const int32_t percent = ProgressPercent(done, total);
         SetCurrentEntry(currentEntry);
         if (!IsWindow(unpacker_.window) || !unpacker_.raiseProgress) return;
         const std::optional<int32_t> answer = unpacker_.raiseProgress(percent);
@@ -43,8 +40,10 @@ public:
         return result;
     }
 
-    int Fail(int result, Failure kind, const std::string& path) {
-        if (failure_) *failure_ = FailureInfo{kind, path};
+    int Fail(int result, Failure kind, const std::string& path) { return Fail(result, FailureInfo{kind, path}); }
+
+    int Fail(int result, const FailureInfo& info) {
+        if (failure_) *failure_ = info;
         return End(result);
     }
 
@@ -71,32 +70,22 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     const Archive archive = OpenArchive(archivePath);
     if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
 
-    // The counting pass keeps what it read: the unpacking pass only moves on.
-    std::vector<EntryInfo> entries;
-    while (std::optional<EntryInfo> entry = ReadEntryInfo(archive.get(), run.total)) {
-        entries.push_back(std::move(*entry));
-        ++run.total;
-    }
-    const uint64_t declared = DeclaredEntryCount(archive.get());
-
-    for (uint32_t i = 0;; ++i) {
-        if (i == run.total || !MoveToEntry(archive.get(), i)) {
-            // An unreadable entry before the declared end loses the entries
-            // after it, which must not pass for success.
-            if (i < declared) return run.Fail(0, Failure::EntryUnreadable, archivePath);
-            break;
-        }
-        const EntryInfo& entry = entries[i];
-        const EntryPath path = FormEntryPath(destination, entry);
-        if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
-        const Failure fault = UnpackEntry(archive.get(), entry, path.path);
-        if (fault != Failure::None) return run.Fail(0, fault, path.path);
-        if (unpacker.entryDone) unpacker.entryDone(path.path);
-        run.done = i;
-        run.currentEntry = path.path;
-        run.Report();
-        if (run.stopRequested) return 1;
-    }
+    const WalkEnd end = WalkEntries(
+        archive.get(), archivePath, destination, NameForm{SystemLeadByte, CP_ACP},
+        [&](const EntryStep& step, bool& stop) {
+            const Failure fault = UnpackEntry(archive.get(), step.entry, step.path);
+            if (fault != Failure::None) return fault;
+            if (unpacker.entryDone) unpacker.entryDone(step.path);
+            run.total = step.total;
+            run.done = step.index;
+            run.currentEntry = step.path;
+            run.Report();
+            stop = run.stopRequested;
+            return Failure::None;
+        });
+    run.total = end.total;
+    if (end.failure.kind != Failure::None) return run.Fail(0, end.failure);
+    if (end.stopped) return 1;
     return run.End(1);
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "services/unpack/failure.h"
+
 namespace unpack {
 
 // The archive unpacker component as the service sees it: the component's window, which must exist
@@ -18,21 +20,6 @@ struct Unpacker {
     HWND window = nullptr;
     std::function<std::optional<int32_t>(int32_t percent)> raiseProgress;
     std::function<void(const std::string& path)> entryDone;
-};
-
-// UnsafeName: the entry's name cannot be used here: it reaches outside the
-// destination, names a device, it or its destination path is too long, or it
-// has no form in the ANSI code page.
-// FileInUse: another process has the entry's file open.
-enum class Failure {
-    None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
-    DataCorrupt
-};
-
-// What went wrong in a run whose result is not 1, for the installer's error message.
-struct FailureInfo {
-    Failure kind = Failure::None;
-    std::string path;  // the destination path or folder concerned (the archive for archive faults), ANSI
 };
 
 // 1: every readable entry unpacked, or stopped by the handler; 0: a failure

@@ -49,10 +49,9 @@ UniqueFileHandle OpenForWriting(const std::string& path, DWORD attributes) {
     return UniqueFileHandle(CreateForWriting(path, attributes));
 }
 
-LARGE_INTEGER AsLarge(const FILETIME& time) {
+LARGE_INTEGER AsLarge(FileTime time) {
     LARGE_INTEGER value;
-    value.LowPart = time.dwLowDateTime;
-    value.HighPart = static_cast<LONG>(time.dwHighDateTime);
+    value.QuadPart = static_cast<LONGLONG>(time);
     return value;
 }
 

@@ -1,6 +1,6 @@
 // tolvane-pack check: reads a payload as the installer would, with the
 // unpacker's own rules, and names what would go wrong. Writes nothing.
-#include <minizip/unzip.h>
+#include "tools/pack/check.h"
 
 #include <algorithm>
 #include <memory>
@@ -172,21 +172,26 @@ int Check(const std::string& payload, const std::string& program) {
         std::fprintf(stderr, "tolvane-pack: %s is not a readable ZIP archive\n", payload.c_str());
         return kUnreadable;
     }
-    Findings findings;
     unsigned char head[unpack::kArchiveHeadSize] = {};
-    if (std::fread(head, sizeof head, 1, file.get()) != 1 || !unpack::IsArchiveHead(head))
+    const bool headPasses = std::fread(head, sizeof head, 1, file.get()) == 1 && unpack::IsArchiveHead(head);
+    return CheckArchive(zip.get(), headPasses, payload, program);
+}
+
+int CheckArchive(unzFile zip, bool headPasses, const std::string& payload, const std::string& program) {
+    Findings findings;
+    if (!headPasses)
         findings.Add(kArchive, std::string("does not begin with a local header of an entry with a name, which the installer tests") + kFails);
 
     unz_global_info64 global{};
-    (void)unzGetGlobalInfo64(zip.get(), &global);
+    (void)unzGetGlobalInfo64(zip, &global);
     Install install(program);
     uint64_t listed = 0;
     bool reached = true;
-    int status = unzGoToFirstFile(zip.get());
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip.get())) {
+    int status = unzGoToFirstFile(zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
         unz_file_info64 record{};
         std::string name(1 << 16, '\0');
-        if (unzGetCurrentFileInfo64(zip.get(), &record, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(zip, &record, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
         name.resize(std::min<std::size_t>(record.size_filename, name.size()));
         ++listed;
@@ -195,7 +200,7 @@ int Check(const std::string& payload, const std::string& program) {
             findings.Add(shown, "is never reached: the install stops at an earlier entry");
             continue;
         }
-        reached = JudgeData(zip.get(), record, shown, findings);
+        reached = JudgeData(zip, record, shown, findings);
         if (reached) JudgeName(record, name, shown, install, findings);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE || listed < global.number_entry)
