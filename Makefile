@@ -4,7 +4,7 @@ SHELL := /bin/bash
 FLAVOURS := x86 x64
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-x64 test-x86 demo bench clean
+.PHONY: all setup build test test-x64 test-x86 demo bench fuzz clean
 
 all: build
 
@@ -38,6 +38,11 @@ demo: build
 
 bench: build
 	@for b in bench/*/run.sh; do [ -x "$$b" ] && "$$b"; done
+
+# The payload reader under libFuzzer and the sanitizers, FUZZ_SECONDS (600) per
+# target; not part of test. Its findings become tests there.
+fuzz:
+	@tools/fuzz/run.sh
 
 clean:
 	rm -rf build/x86 build/x64 build/native out

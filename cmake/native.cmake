@@ -1,15 +1,28 @@
 # The native tree (build/native, the host's compiler): the payload tool for
 # Linux build machines and CI, with minizip built from the same sources as the
 # Windows flavours' and the unpacker's portable rules, and the tool's own tests.
+# With TOLVANE_FUZZ (build/fuzz, clang) the same code under the sanitizers,
+# and the fuzz targets over the payload reader.
 add_compile_options(-Wall -Wextra)
 include_directories(${CMAKE_SOURCE_DIR})
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-set(TOLVANE_DEPS ${CMAKE_SOURCE_DIR}/build/deps/native)
+if(TOLVANE_FUZZ)
+  set(TOLVANE_DEPS ${CMAKE_SOURCE_DIR}/build/deps/fuzz)
+  # Any undefined behaviour stops the run, so that the fuzzer records it.
+  add_compile_options(-g -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+else()
+  set(TOLVANE_DEPS ${CMAKE_SOURCE_DIR}/build/deps/native)
+endif()
 include(cmake/minizip.cmake)
 
 add_subdirectory(services/unpack)
 add_subdirectory(tools/pack)
+if(TOLVANE_FUZZ)
+  add_subdirectory(tests/unpack)
+  add_subdirectory(tests/fuzz)
+endif()
 if(TOLVANE_TESTS)
   enable_testing()
   include(cmake/testing.cmake)

@@ -2,6 +2,8 @@
 # Fetches zlib (for minizip) and libpng from Debian's source packages and builds
 # them as static libraries for both flavours into build/deps/<flavour>, and for
 # the host into build/deps/native (the payload tool's Linux build).
+# With flavours as arguments only those; "fuzz" is the host's with clang, the
+# address sanitizer and the fuzzer's coverage (tools/fuzz/run.sh asks for it).
 # Idempotent: a flavour whose stamp exists is skipped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,12 +25,21 @@ zsrc=$(dirname "$(dirname "$(compgen -G "$src/zlib-*/contrib/minizip/unzip.c" | 
 zsrc=$(dirname "$zsrc")
 psrc=$(dirname "$(compgen -G "$src/libpng1.6-*/png.c" | head -n1)")
 
-for flavour in x86 x64 native; do
+flavours=("$@")
+[ $# -gt 0 ] || flavours=(x86 x64 native)
+for flavour in "${flavours[@]}"; do
   stamp=$deps/$flavour/.built
   [ -f "$stamp" ] && continue
   echo "deps: building minizip and libpng for $flavour" >&2
   toolchain=()
-  [ "$flavour" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake")
+  case $flavour in
+    native) ;;
+    # minizip reads the hostile bytes too: its memory errors count and its
+    # branches guide the fuzzer. zlib is fuzzed by others and stays as Debian built it.
+    fuzz) toolchain=(-DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="-g -fsanitize=address,fuzzer-no-link"
+                     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address) ;;
+    *) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake") ;;
+  esac
   cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
     -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" -DPNG_SRC="$psrc" >/dev/null
   cmake --build "$deps/build-$flavour" -j"$(nproc)" >/dev/null
