@@ -1,6 +1,7 @@
 # The native tree (build/native, the host's compiler): the payload tool for
 # Linux build machines and CI, with minizip built from the same sources as the
-# Windows flavours' and the unpacker's portable rules, and the tool's own tests.
+# Windows flavours' and the unpacker's portable rules and reading, and the
+# tests of both.
 # With TOLVANE_FUZZ (build/fuzz, clang) the same code under the sanitizers,
 # and the fuzz targets over the payload reader.
 add_compile_options(-Wall -Wextra)
@@ -19,12 +20,17 @@ include(cmake/minizip.cmake)
 
 add_subdirectory(services/unpack)
 add_subdirectory(tools/pack)
-if(TOLVANE_FUZZ)
-  add_subdirectory(tests/unpack)
-  add_subdirectory(tests/fuzz)
-endif()
 if(TOLVANE_TESTS)
   enable_testing()
   include(cmake/testing.cmake)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_subdirectory(tests/pack)
+endif()
+if(TOLVANE_TESTS OR TOLVANE_FUZZ)
+  add_subdirectory(tests/unpack)
+endif()
+if(TOLVANE_FUZZ)
+  add_subdirectory(tests/fuzz)
 endif()
