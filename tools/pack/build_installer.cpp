@@ -12,11 +12,6 @@ namespace pack {
 
 namespace {
 
-int64_t FileSize(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), std::fclose);
-    return file && SeekFile(file.get(), 0, SEEK_END) == 0 ? TellFile(file.get()) : -1;
-}
-
 // The record of the payload file, carried at offset or (Beside) next to the installer.
 std::optional<unpack::PayloadRecord> RecordOf(const std::string& payload, unpack::PayloadKind kind, uint64_t offset) {
     const int64_t length = FileSize(payload);

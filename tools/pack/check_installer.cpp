@@ -17,11 +17,6 @@ namespace {
 constexpr const char* kPayload = "(payload)";
 constexpr const char* kRefused = ": the installer refuses it as damaged and writes nothing";
 
-int64_t FileSize(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), std::fclose);
-    return file && SeekFile(file.get(), 0, SEEK_END) == 0 ? TellFile(file.get()) : -1;
-}
-
 int Refused(const std::string& problem, const std::string& file) {
     PrintFinding(kPayload, problem + kRefused);
     std::fprintf(stderr, "tolvane-pack: 1 problem in %s\n", file.c_str());

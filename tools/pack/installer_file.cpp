@@ -162,6 +162,11 @@ bool WriteInstaller(const InstallerFile& installer, const unpack::PayloadRecord&
     return true;
 }
 
+int64_t FileSize(const std::string& path) {
+    File file = Open(path, "rb");
+    return file ? SizeOf(file.get()) : -1;
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -43,6 +43,9 @@ std::optional<std::array<uint8_t, 32>> HashFileRange(const std::string& path, ui
 bool WriteInstaller(const InstallerFile& installer, const unpack::PayloadRecord& record, const std::string& payload,
                     const std::string& out);
 
+// The size of a file, -1 when it cannot be read.
+int64_t FileSize(const std::string& path);
+
 // The folder part of a path ("" or ending in a separator), for the qzr.dat beside an installer.
 std::string FolderOf(const std::string& path);
 
