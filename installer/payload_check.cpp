@@ -47,7 +47,7 @@ std::optional<CheckedPayload> OpenCheckedPayload(const PayloadPlace& place) {
     const auto fileSize = static_cast<uint64_t>(size.QuadPart);
     const bool fits = record.kind == unpack::PayloadKind::Carried ? unpack::CarriedRangeFits(record, own->layout, fileSize)
                                                                   : fileSize == record.length;
-    if (!fits || unpack::HashFileRange(payload.file.get(), record.offset, record.length) != record.sha256)
+    if (!fits || unpack::PayloadDigest(payload.file.get(), record.offset, record.length) != record.sha256)
         return std::nullopt;
     payload.range = {payload.file.get(), record.offset, record.length, place.path};
     return payload;

@@ -22,11 +22,16 @@ enum class PayloadKind : uint32_t {
     Beside = 2,   // qzr.dat beside the installer, exactly length bytes
 };
 
+// The payload's digest is the SHA-256 of its chunks' SHA-256s, one after the
+// other: each kDigestChunk bytes of the payload in turn, the last one
+// shorter. The chunks can be hashed on several cores at once.
+constexpr uint64_t kDigestChunk = uint64_t{1} << 20;
+
 struct PayloadRecord {
     PayloadKind kind = PayloadKind::None;
     uint64_t offset = 0;
     uint64_t length = 0;
-    std::array<uint8_t, 32> sha256{};
+    std::array<uint8_t, 32> sha256{};  // the payload's digest, as above
 };
 
 // Layout: magic (8), kind (4), reserved zero (4), offset (8), length (8),

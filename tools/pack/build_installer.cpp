@@ -16,7 +16,7 @@ namespace {
 std::optional<unpack::PayloadRecord> RecordOf(const std::string& payload, unpack::PayloadKind kind, uint64_t offset) {
     const int64_t length = FileSize(payload);
     if (length <= 0) return std::nullopt;
-    const auto digest = HashFileRange(payload, 0, static_cast<uint64_t>(length));
+    const auto digest = PayloadDigest(payload, 0, static_cast<uint64_t>(length));
     if (!digest) return std::nullopt;
     return unpack::PayloadRecord{kind, offset, static_cast<uint64_t>(length), *digest};
 }

@@ -33,7 +33,7 @@ int CheckInstaller(const std::string& path, const std::string& program) {
         const unpack::PayloadRecord& record = *installer->record;
         if (!unpack::CarriedRangeFits(record, installer->layout, installer->fileSize))
             return Refused("lies outside the installer's file, or in its signature (the file is cut short)", path);
-        if (HashFileRange(path, record.offset, record.length) != record.sha256)
+        if (PayloadDigest(path, record.offset, record.length) != record.sha256)
             return Refused("does not match the SHA-256 in the installer's record", path);
         return CheckArchive({path, record.offset, record.length}, path, program);
     }
@@ -51,7 +51,7 @@ int CheckInstaller(const std::string& path, const std::string& program) {
     if (static_cast<uint64_t>(size) != record.length)
         return Refused("qzr.dat has " + std::to_string(size) + " bytes where the installer's record says " +
                            std::to_string(record.length), path);
-    if (HashFileRange(beside, 0, record.length) != record.sha256)
+    if (PayloadDigest(beside, 0, record.length) != record.sha256)
         return Refused("qzr.dat does not match the SHA-256 in the installer's record", path);
     return CheckArchive({beside, 0, record.length}, beside, program);
 }

@@ -105,18 +105,21 @@ std::optional<uint64_t> CarriedOffset(const InstallerFile& installer, uint64_t p
     return offset;
 }
 
-std::optional<std::array<uint8_t, 32>> HashFileRange(const std::string& path, uint64_t offset, uint64_t length) {
+std::optional<std::array<uint8_t, 32>> PayloadDigest(const std::string& path, uint64_t offset, uint64_t length) {
     File file = Open(path, "rb");
     if (!file || SeekFile(file.get(), static_cast<int64_t>(offset), SEEK_SET) != 0) return std::nullopt;
-    Sha256 hash;
-    std::vector<uint8_t> buffer(1 << 20);
+    Sha256 digests;
+    std::vector<uint8_t> chunk(static_cast<std::size_t>(std::min(length, unpack::kDigestChunk)));
     while (length) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(length, buffer.size()));
-        if (std::fread(buffer.data(), 1, want, file.get()) != want) return std::nullopt;
-        hash.Add(buffer.data(), want);
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(length, chunk.size()));
+        if (std::fread(chunk.data(), 1, want, file.get()) != want) return std::nullopt;
+        Sha256 hash;
+        hash.Add(chunk.data(), want);
+        const std::array<uint8_t, 32> digest = hash.Finish();
+        digests.Add(digest.data(), digest.size());
         length -= want;
     }
-    return hash.Finish();
+    return digests.Finish();
 }
 
 bool WriteInstaller(const InstallerFile& installer, const unpack::PayloadRecord& record, const std::string& payload,

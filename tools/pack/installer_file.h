@@ -34,8 +34,9 @@ std::string UnfitForPayload(const InstallerFile& installer);
 // 32-bit fields can cover.
 std::optional<uint64_t> CarriedOffset(const InstallerFile& installer, uint64_t payloadLength);
 
-// SHA-256 of bytes [offset, offset + length) of a file; empty when they cannot be read.
-std::optional<std::array<uint8_t, 32>> HashFileRange(const std::string& path, uint64_t offset, uint64_t length);
+// The digest (see unpack::kDigestChunk) of bytes [offset, offset + length) of
+// a file, as the installer computes it; empty when they cannot be read.
+std::optional<std::array<uint8_t, 32>> PayloadDigest(const std::string& path, uint64_t offset, uint64_t length);
 
 // Writes out: the image with the record, then, for a carried record, the
 // payload file at the record's offset; the PE checksum fixed. Written beside
