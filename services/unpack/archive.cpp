@@ -15,6 +15,22 @@ bool PassesArchiveTest(const std::string& path) {
     return std::fread(head.data(), head.size(), 1, file.get()) == 1 && IsArchiveHead(head.data());
 }
 
+bool PassesArchiveTest(const ArchiveRange& range) {
+    std::array<unsigned char, kArchiveHeadSize> head{};
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(range.offset);
+    at.OffsetHigh = static_cast<DWORD>(range.offset >> 32);
+    DWORD read = 0;
+    return range.length >= head.size() &&
+           ReadFile(range.file, head.data(), static_cast<DWORD>(head.size()), &read, &at) && read == head.size() &&
+           IsArchiveHead(head.data());
+}
+
+Archive OpenArchive(const ArchiveRange& range) {
+    zlib_filefunc64_def files = BufferedArchiveRange();
+    return Archive(unzOpen2_64(&range, &files));
+}
+
 Archive OpenArchive(const std::string& path) {
     zlib_filefunc64_def files = BufferedArchiveFile();
     return Archive(unzOpen2_64(path.c_str(), &files));

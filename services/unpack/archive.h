@@ -2,6 +2,8 @@
 // The archive file as minizip reads it.
 #include <minizip/unzip.h>
 
+#include "services/unpack/unpack.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,10 +19,12 @@ using Archive = std::unique_ptr<std::remove_pointer_t<unzFile>, CloseArchive>;
 // The quick test before the archive is opened: 32 bytes that begin with a
 // local file header whose bytes 24..27 (signed) are at least 1.
 bool PassesArchiveTest(const std::string& path);
+bool PassesArchiveTest(const ArchiveRange& range);
 
 // Opens the archive with shared read access and reads its central directory;
 // empty when the file cannot be opened or the directory is missing or inconsistent.
 Archive OpenArchive(const std::string& path);
+Archive OpenArchive(const ArchiveRange& range);
 
 // The number of entries the end-of-central-directory record declares.
 uint64_t DeclaredEntryCount(unzFile archive);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/shell/handle.h"
+#include "services/unpack/unpack.h"
 
 namespace unpack {
 
@@ -26,6 +27,7 @@ struct Window {
 
 struct Stream {
     UniqueFileHandle file;
+    uint64_t base = 0;  // file offset of the archive's first byte
     uint64_t size = 0;
     uint64_t position = 0;  // where the next read starts
     // Two windows: minizip goes back and forth between the central directory
@@ -37,6 +39,10 @@ struct Stream {
     // Reads up to length bytes at offset straight from the file, without
     // moving the handle's file pointer.
     std::size_t ReadAt(uint64_t offset, unsigned char* to, std::size_t length) {
+        // Never past the archive's end: a range ends inside its file.
+        if (offset >= size) return 0;
+        length = static_cast<std::size_t>(std::min<uint64_t>(length, size - offset));
+        offset += base;
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -74,6 +80,19 @@ voidpf ZCALLBACK Open(voidpf, const void* name, int mode) {
     LARGE_INTEGER size;
     if (!stream->file || !GetFileSizeEx(stream->file.get(), &size)) return nullptr;
     stream->size = static_cast<uint64_t>(size.QuadPart);
+    return stream.release();
+}
+
+voidpf ZCALLBACK OpenRange(voidpf, const void* name, int mode) {
+    const auto& range = *static_cast<const ArchiveRange*>(name);
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    auto stream = std::make_unique<Stream>();
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), range.file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    stream->file.reset(copy);
+    stream->base = range.offset;
+    stream->size = range.length;
     return stream.release();
 }
 
@@ -123,6 +142,10 @@ int ZCALLBACK Close(voidpf, voidpf opaque) {
 int ZCALLBACK Error(voidpf, voidpf opaque) { return static_cast<Stream*>(opaque)->failed ? 1 : 0; }
 
 }  // namespace
+
+zlib_filefunc64_def BufferedArchiveRange() {
+    return zlib_filefunc64_def{OpenRange, Read, Write, Tell, Seek, Close, Error, nullptr};
+}
 
 zlib_filefunc64_def BufferedArchiveFile() {
     return zlib_filefunc64_def{Open, Read, Write, Tell, Seek, Close, Error, nullptr};

@@ -9,4 +9,8 @@ namespace unpack {
 // for each would cost more than unpacking a small entry.
 zlib_filefunc64_def BufferedArchiveFile();
 
+// The same over an ArchiveRange* given as the name: the range's file handle
+// is duplicated, positions are relative to the range, reads end at its end.
+zlib_filefunc64_def BufferedArchiveRange();
+
 }  // namespace unpack

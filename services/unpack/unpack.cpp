@@ -59,6 +59,38 @@ Failure UnpackEntry(unzFile archive, const EntryInfo& entry, const std::string& 
     return WriteFileEntry(archive, entry, path);
 }
 
+// The run over an opened archive; archiveName names it in failures.
+int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std::string& archiveName,
+                 const std::string& destination) {
+    // The counting pass keeps what it read: the unpacking pass only moves on.
+    std::vector<EntryInfo> entries;
+    while (std::optional<EntryInfo> entry = ReadEntryInfo(archive, run.total)) {
+        entries.push_back(std::move(*entry));
+        ++run.total;
+    }
+    const uint64_t declared = DeclaredEntryCount(archive);
+
+    for (uint32_t i = 0;; ++i) {
+        if (i == run.total || !MoveToEntry(archive, i)) {
+            // An unreadable entry before the declared end loses the entries
+            // after it, which must not pass for success.
+            if (i < declared) return run.Fail(0, Failure::EntryUnreadable, archiveName);
+            break;
+        }
+        const EntryInfo& entry = entries[i];
+        const EntryPath path = FormEntryPath(destination, entry);
+        if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
+        const Failure fault = UnpackEntry(archive, entry, path.path);
+        if (fault != Failure::None) return run.Fail(0, fault, path.path);
+        if (unpacker.entryDone) unpacker.entryDone(path.path);
+        run.done = i;
+        run.currentEntry = path.path;
+        run.Report();
+        if (run.stopRequested) return 1;
+    }
+    return run.End(1);
+}
+
 }  // namespace
 
 int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, const std::string& destination,
@@ -70,34 +102,18 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     if (!PassesArchiveTest(archivePath)) return run.Fail(0, Failure::NotAnArchive, archivePath);
     const Archive archive = OpenArchive(archivePath);
     if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
+    return UnpackOpened(run, unpacker, archive.get(), archivePath, destination);
+}
 
-    // The counting pass keeps what it read: the unpacking pass only moves on.
-    std::vector<EntryInfo> entries;
-    while (std::optional<EntryInfo> entry = ReadEntryInfo(archive.get(), run.total)) {
-        entries.push_back(std::move(*entry));
-        ++run.total;
-    }
-    const uint64_t declared = DeclaredEntryCount(archive.get());
-
-    for (uint32_t i = 0;; ++i) {
-        if (i == run.total || !MoveToEntry(archive.get(), i)) {
-            // An unreadable entry before the declared end loses the entries
-            // after it, which must not pass for success.
-            if (i < declared) return run.Fail(0, Failure::EntryUnreadable, archivePath);
-            break;
-        }
-        const EntryInfo& entry = entries[i];
-        const EntryPath path = FormEntryPath(destination, entry);
-        if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
-        const Failure fault = UnpackEntry(archive.get(), entry, path.path);
-        if (fault != Failure::None) return run.Fail(0, fault, path.path);
-        if (unpacker.entryDone) unpacker.entryDone(path.path);
-        run.done = i;
-        run.currentEntry = path.path;
-        run.Report();
-        if (run.stopRequested) return 1;
-    }
-    return run.End(1);
+int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& range, const std::string& destination,
+                  FailureInfo* failure) {
+    Run run(unpacker, failure);
+    if (!PathExists(destination) && !CreateFolderPath(destination))
+        return run.Fail(0, Failure::FolderNotMade, destination);
+    if (!PassesArchiveTest(range)) return run.Fail(0, Failure::NotAnArchive, range.name);
+    const Archive archive = OpenArchive(range);
+    if (!archive) return run.Fail(0, Failure::NotAnArchive, range.name);
+    return UnpackOpened(run, unpacker, archive.get(), range.name, destination);
 }
 
 }  // namespace unpack
