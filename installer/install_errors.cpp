@@ -2,8 +2,13 @@
 
 namespace installer {
 
+namespace {
+constexpr const char* kDamagedText = "安装包已损坏，请重新下载。";
+}
+
 std::string InstallFailureReason(int result, const unpack::FailureInfo& failure) {
     if (result == kFolderNotLocked) return "无法锁定安装文件夹：" + failure.path;
+    if (result == kPayloadDamaged) return kDamagedText;
     std::string reason;
     switch (result == -1 ? unpack::Failure::ArchiveMissing : failure.kind) {
     case unpack::Failure::ArchiveMissing: reason = "找不到安装包：" + failure.path; break;
@@ -20,6 +25,8 @@ std::string InstallFailureReason(int result, const unpack::FailureInfo& failure)
 }
 
 std::string InstallErrorText(int result, const unpack::FailureInfo& failure) {
+    // Neither another drive nor another try helps: only another download.
+    if (result == kPayloadDamaged) return kDamagedText;
     // A reinstall while the program runs: another drive would not help.
     const bool inUse = result == 0 && failure.kind == unpack::Failure::FileInUse;
     return "安装失败。\n\n" + InstallFailureReason(result, failure) + "\n\n" +

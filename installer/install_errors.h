@@ -7,6 +7,9 @@ namespace installer {
 // A run's result when the install folder's lock could not be taken (the
 // failure's path is the folder).
 constexpr int kFolderNotLocked = -2;
+// A run's result when the payload bound to the installer is missing, cut
+// short or changed: nothing was written.
+constexpr int kPayloadDamaged = -3;
 
 // What failed, with the path concerned: one line, for the error box and the log.
 std::string InstallFailureReason(int result, const unpack::FailureInfo& failure);

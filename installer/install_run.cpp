@@ -36,11 +36,13 @@ DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
     unpack::FailureInfo failure;
-    const int result = UnpackPayload(ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure);
+    // The check's label is on the screen before the check starts, the bar empty.
+    const int result = UnpackPayload(ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure,
+                                     [] { ShowProgressNow("正在校验安装包…", 0); });
     run->failure = failure;
     run->result = result;
     if (result == 1) {
-        FinishProgressView();  // the last report is on the screen before the program starts
+        ShowProgressNow();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     }

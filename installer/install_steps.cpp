@@ -2,16 +2,25 @@
 #include "installer/folder_lock.h"
 #include "installer/install_errors.h"
 #include "installer/install_log.h"
+#include "installer/payload_check.h"
 #include "installer/texts.h"
 #include "services/shell/shell.h"
 
 namespace installer {
 
-std::string PayloadPath() { return shell::OwnFolder() + "\\qzr.dat"; }
-
-int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure) {
-    const std::string payload = PayloadPath();
-    LogStart(payload, folder);
+int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
+                  const std::function<void()>& checking) {
+    const PayloadPlace place = LocatePayload();
+    LogStart(place.path, folder);
+    std::optional<CheckedPayload> checked;
+    if (place.recorded) {
+        if (checking) checking();
+        checked = OpenCheckedPayload(place);
+        if (!checked) {
+            *failure = {unpack::Failure::None, place.path};
+            return kPayloadDamaged;
+        }
+    }
     FolderLock lock(folder);
     if (!lock.Take(LogWaiting)) {
         *failure = {unpack::Failure::None, folder};
@@ -19,7 +28,8 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
     }
     if (!shell::PathExists(folder)) (void)shell::CreateFolder(folder);
     unpacker.entryDone = LogEntry;
-    return unpack::UnpackArchive(unpacker, payload, folder, failure);
+    return checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
+                   : unpack::UnpackArchive(unpacker, place.path, folder, failure);
 }
 
 std::string WriteShortcut(const std::string& folder, const std::string& programFile) {

@@ -23,7 +23,8 @@ struct View {
     bool fresh = false;      // handed over, not yet shown
     bool finishing = false;  // the unpacking thread waits for the last report to be painted
     bool frames = false;     // the frame timer runs
-    UniqueKernelHandle painted{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    // Auto-reset: each wait of the unpacking thread takes one paint.
+    UniqueKernelHandle painted{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
     UINT_PTR timer = 0;
 };
 
@@ -93,7 +94,12 @@ void HandProgress(const std::string& caption, int32_t width) {
     view.fresh = true;
 }
 
-void FinishProgressView() {
+void ShowProgressNow(const std::string& caption, int32_t width) {
+    HandProgress(caption, width);
+    ShowProgressNow();
+}
+
+void ShowProgressNow() {
     View& view = TheView();
     {
         std::lock_guard<std::mutex> hold(view.lock);

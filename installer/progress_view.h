@@ -13,13 +13,14 @@ namespace installer {
 // display frames begin.
 void BeginProgressView();
 // UI thread, after the install wait: the frames end, the newest report is
-// shown, and an unpacking thread waiting in FinishProgressView goes on.
+// shown, and an unpacking thread waiting in ShowProgressNow goes on.
 void EndProgressView();
 
 // Unpacking thread: the state of one report; returns at once.
 void HandProgress(const std::string& caption, int32_t width);
 // Unpacking thread: returns once the UI thread has shown and painted the
-// newest report (or the view has ended).
-void FinishProgressView();
+// newest report (or the view has ended); with a caption, that report first.
+void ShowProgressNow();
+void ShowProgressNow(const std::string& caption, int32_t width);
 
 }  // namespace installer

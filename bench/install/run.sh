@@ -2,7 +2,9 @@
 # The whole install against the unpacker alone and against an NSIS installer
 # of the same files: TolvaneSetup.exe on Wine under Xvfb, from the click on
 # 立即安装 to the end of its process; `tolvane-unpack.exe ARCHIVE DEST`; and
-# the NSIS installer run silent (/S), start to exit; all on the same drive,
+# the NSIS installer run silent (/S), start to exit; the one-file installer
+# (the same installer carrying the payload) run silent, start to exit, its
+# check included; all on the same drive,
 # alternated, median of 5 runs each (BENCH_RUNS; BENCH_PAYLOADS picks "big",
 # "many"; BENCH_BUILD names another folder that holds the two programs, such
 # as a copy of an earlier build's). Two payloads: the unpacking benchmark's
@@ -17,7 +19,10 @@ runs=${BENCH_RUNS:-5}
 build=${BENCH_BUILD:-$root/build/x64}
 setup=$build/TolvaneSetup.exe
 unpack=$build/tolvane-unpack.exe
-[ -x "$setup" ] && [ -x "$unpack" ] || { echo "bench: build first (make build)" >&2; exit 1; }
+checkcost=$build/tolvane-check-cost.exe
+pack=$root/build/native/tolvane-pack
+[ -x "$setup" ] && [ -x "$unpack" ] && [ -x "$checkcost" ] && [ -x "$pack" ] ||
+  { echo "bench: build first (make build)" >&2; exit 1; }
 . "$here/common.sh"
 
 bench_payload big "$here/../unpack/make_payload.py"
@@ -69,6 +74,18 @@ nsis_run() {
   (cd "$drive/setup" && process_run nsis wine ./nsis-setup.exe /S)
 }
 
+onefile_run() { (cd "$drive/setup" && process_run tolv wine ./one-file.exe /S); }
+
+# one_file PAYLOAD: the installer carrying the payload's files (packed by
+# tolvane-pack; a file of the tree stands for the program).
+one_file() {
+  local tree=$work/one-file-tree program
+  rm -rf "$tree" && mkdir -p "$tree" && unzip -q "$work/$1.zip" -d "$tree"
+  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | head -n 1 | sed 's#^\./##')
+  "$pack" build --program "$program" "$tree" "$drive/setup/one-file.exe" --installer "$setup" >/dev/null
+  rm -rf "$tree"
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 column() { awk -v c="$2" '{ print $c }' "$work/$payload-$1.runs" | median; }
@@ -78,7 +95,8 @@ printf 'load average before: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 for payload in ${BENCH_PAYLOADS:-big many}; do
   cp "$work/$payload.zip" "$drive/setup/qzr.dat"
   cp "$work/$payload-nsis.exe" "$drive/setup/nsis-setup.exe"
-  kinds=(unpack install nsis)
+  one_file "$payload"
+  kinds=(unpack install nsis onefile)
   for kind in "${kinds[@]}"; do : >"$work/$payload-$kind.runs"; done
   # Alternated, so that a change of load on the machine meets all alike.
   for _ in $(seq "$runs"); do
@@ -86,6 +104,8 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   done
   diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the install differs from the unpacker's tree" >&2; exit 1; }
   diff -rq "$drive/nsis" "$drive/out" >/dev/null || { echo "bench: NSIS's tree differs from the unpacker's" >&2; exit 1; }
+  # The last run of the list was the one-file installer's.
+  diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the one-file install differs" >&2; exit 1; }
   [ -f "$HOME/Desktop/Tolvane.lnk" ] || { echo "bench: the install wrote no shortcut" >&2; exit 1; }
   [ -f "$nsis_link" ] || { echo "bench: NSIS wrote no shortcut" >&2; exit 1; }
   printf '%s payload: %s entries, %s bytes packed; median of %s runs\n' "$payload" \
@@ -93,9 +113,10 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   for kind in "${kinds[@]}"; do
     printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" "$(column "$kind" 1)" "$(column "$kind" 2)"
   done
-  for pair in "unpack nsis" "install unpack" "install nsis"; do
+  for pair in "unpack nsis" "install unpack" "install nsis" "onefile nsis"; do
     set -- $pair
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done
+  printf '  the check alone: %s\n' "$(wine "$checkcost" 'D:\setup\one-file.exe' 2>/dev/null)"
 done
 printf 'load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

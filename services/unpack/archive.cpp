@@ -15,6 +15,12 @@ bool PassesArchiveTest(const std::string& path) {
     return std::fread(head.data(), head.size(), 1, file.get()) == 1 && IsArchiveHead(head.data());
 }
 
+bool PassesArchiveTest(ArchiveSource& source) {
+    std::array<unsigned char, kArchiveHeadSize> head{};
+    std::size_t read = 0;
+    return source.ReadAt(0, head.data(), head.size(), read) && read == head.size() && IsArchiveHead(head.data());
+}
+
 Archive OpenArchive(const std::string& path) { return OpenArchive(OpenSourceFile(path)); }
 
 Archive OpenArchive(std::unique_ptr<ArchiveSource> source) {

@@ -19,6 +19,7 @@ using Archive = std::unique_ptr<std::remove_pointer_t<unzFile>, CloseArchive>;
 // The quick test before the archive is opened: 32 bytes that begin with a
 // local file header whose bytes 24..27 (signed) are at least 1.
 bool PassesArchiveTest(const std::string& path);
+bool PassesArchiveTest(ArchiveSource& source);
 
 // Opens the archive with shared read access and reads its central directory;
 // empty when the file cannot be opened or the directory is missing or inconsistent.

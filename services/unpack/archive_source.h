@@ -22,6 +22,10 @@ public:
 // (GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL).
 std::unique_ptr<ArchiveSource> OpenSourceFile(const std::string& path);
 
+// Bytes [offset, offset + length) of whole, read as if they were all of it:
+// positions are relative to offset, and nothing past the range is read.
+std::unique_ptr<ArchiveSource> RangeSource(std::unique_ptr<ArchiveSource> whole, uint64_t offset, uint64_t length);
+
 // size bytes at bytes, which must outlive the source.
 std::unique_ptr<ArchiveSource> MemorySource(const unsigned char* bytes, std::size_t size);
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "services/shell/handle.h"
+#include "services/unpack/archive_range.h"
 #include "services/unpack/archive_source.h"
 
 namespace unpack {
@@ -39,6 +40,15 @@ std::unique_ptr<ArchiveSource> OpenSourceFile(const std::string& path) {
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file.get(), &size)) return nullptr;
     return std::make_unique<FileSource>(std::move(file), static_cast<uint64_t>(size.QuadPart));
+}
+
+std::unique_ptr<ArchiveSource> OpenSourceRange(const ArchiveRange& range) {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), range.file, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    // The range's own length counts, not the file's: the file's size is not asked.
+    return RangeSource(std::make_unique<FileSource>(UniqueFileHandle(copy), range.offset + range.length), range.offset,
+                       range.length);
 }
 
 }  // namespace unpack

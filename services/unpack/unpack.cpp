@@ -2,6 +2,7 @@
 
 #include "services/unpack/ansi_chars.h"
 #include "services/unpack/archive.h"
+#include "services/unpack/archive_range.h"
 #include "services/unpack/current_entry.h"
 #include "services/unpack/entry_walk.h"
 #include "services/unpack/folder_path.h"
@@ -58,22 +59,12 @@ Failure UnpackEntry(unzFile archive, const EntryInfo& entry, const std::string& 
     return WriteFileEntry(archive, entry, path);
 }
 
-}  // namespace
-
-int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, const std::string& destination,
-                  FailureInfo* failure) {
-    Run run(unpacker, failure);
-    if (!PathExists(archivePath)) return run.Fail(-1, Failure::ArchiveMissing, archivePath);
-    if (!PathExists(destination) && !CreateFolderPath(destination))
-        return run.Fail(0, Failure::FolderNotMade, destination);
-    if (!PassesArchiveTest(archivePath)) return run.Fail(0, Failure::NotAnArchive, archivePath);
-    const Archive archive = OpenArchive(archivePath);
-    if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
-
+// The run over an opened archive; archiveName names it in failures.
+int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std::string& archiveName,
+                 const std::string& destination) {
     const WalkEnd end = WalkEntries(
-        archive.get(), archivePath, destination, NameForm{SystemLeadByte, CP_ACP},
-        [&](const EntryStep& step, bool& stop) {
-            const Failure fault = UnpackEntry(archive.get(), step.entry, step.path);
+        archive, archiveName, destination, NameForm{SystemLeadByte, CP_ACP}, [&](const EntryStep& step, bool& stop) {
+            const Failure fault = UnpackEntry(archive, step.entry, step.path);
             if (fault != Failure::None) return fault;
             if (unpacker.entryDone) unpacker.entryDone(step.path);
             run.total = step.total;
@@ -87,6 +78,32 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     if (end.failure.kind != Failure::None) return run.Fail(0, end.failure);
     if (end.stopped) return 1;
     return run.End(1);
+}
+
+}  // namespace
+
+int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, const std::string& destination,
+                  FailureInfo* failure) {
+    Run run(unpacker, failure);
+    if (!PathExists(archivePath)) return run.Fail(-1, Failure::ArchiveMissing, archivePath);
+    if (!PathExists(destination) && !CreateFolderPath(destination))
+        return run.Fail(0, Failure::FolderNotMade, destination);
+    if (!PassesArchiveTest(archivePath)) return run.Fail(0, Failure::NotAnArchive, archivePath);
+    const Archive archive = OpenArchive(archivePath);
+    if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
+    return UnpackOpened(run, unpacker, archive.get(), archivePath, destination);
+}
+
+int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& range, const std::string& destination,
+                  FailureInfo* failure) {
+    Run run(unpacker, failure);
+    if (!PathExists(destination) && !CreateFolderPath(destination))
+        return run.Fail(0, Failure::FolderNotMade, destination);
+    std::unique_ptr<ArchiveSource> source = OpenSourceRange(range);
+    if (!source || !PassesArchiveTest(*source)) return run.Fail(0, Failure::NotAnArchive, range.name);
+    const Archive archive = OpenArchive(std::move(source));
+    if (!archive) return run.Fail(0, Failure::NotAnArchive, range.name);
+    return UnpackOpened(run, unpacker, archive.get(), range.name, destination);
 }
 
 }  // namespace unpack

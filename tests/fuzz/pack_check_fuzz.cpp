@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const unpack::Archive archive = unpack::OpenArchive(unpack::MemorySource(bytes, size));
     if (!archive) return 0;
     const bool headPasses = size >= unpack::kArchiveHeadSize && unpack::IsArchiveHead(bytes);
-    const int code = pack::CheckArchive(archive.get(), headPasses, "payload", pack::kProgramName);
+    const int code = pack::CheckZip(archive.get(), headPasses, "payload", pack::kProgramName);
     if (code != pack::kOk && code != pack::kProblems) __builtin_trap();
     return 0;
 }

@@ -1,5 +1,7 @@
 // Writes the fuzzers' first inputs into a folder: the unpacking tests' valid
-// archives and the damaged ones their mutation test makes from them.
+// archives and the damaged ones their mutation test makes from them, and the
+// record tests' small installer image with each kind of record, one carrying
+// the first valid archive.
 // seeds FOLDER COUNT: the valid archives and COUNT damaged ones (seeds 1..COUNT).
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "tests/pack/image_fixture.h"
 #include "tests/unpack/damage.h"
 
 namespace {
@@ -44,6 +47,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "seeds: cannot write into %s\n", folder.c_str());
             return 2;
         }
+    }
+    const fixtures::Bytes& carried = bases[0];
+    const unpack::PayloadRecord records[] = {
+        {},
+        {unpack::PayloadKind::Carried, 0x600, carried.size(), {}},
+        {unpack::PayloadKind::Beside, 0, carried.size(), {}},
+    };
+    for (const unpack::PayloadRecord& record : records) {
+        fixtures::Image image;
+        const auto encoded = unpack::EncodePayloadRecord(record);
+        std::copy(encoded.begin(), encoded.end(), image.bytes.begin() + 0x400);
+        if (record.kind == unpack::PayloadKind::Carried) image.bytes.insert(image.bytes.end(), carried.begin(), carried.end());
+        if (!WriteFile(folder + "/image-" + std::to_string(static_cast<int>(record.kind)) + ".exe", image.bytes)) return 2;
     }
     return 0;
 }

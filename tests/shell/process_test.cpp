@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
 #include "tests/shell/startup.h"
@@ -138,12 +139,19 @@ TEST_F(StartProgram, NoProgramFailsAtOnce) {
     EXPECT_LT(MillisecondsSince(start), 500u);
 }
 
+// A console program never waits for input, so the start must not wait for
+// it: the probe is held on an event until StartProgram has returned, and has
+// not ended by then.
 TEST_F(StartProgram, ConsoleProgramReturnsAtOnce) {
     const std::string path = nextRecord(false);
-    const ULONGLONG start = GetTickCount64();
-    ASSERT_TRUE(shell::StartProgram(consoleProbeCommand()));
-    EXPECT_LT(MillisecondsSince(start), 500u);
-    EXPECT_EQ(awaitRecord(path)["cwd"], shell::OwnFolder());
+    const UniqueKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, "TolvaneProbeRelease"));
+    ASSERT_TRUE(release);
+    ASSERT_TRUE(shell::StartProgram(consoleProbeCommand() + " --hold=TolvaneProbeRelease"));
+    Record record = awaitRecord(path);
+    EXPECT_EQ(record["cwd"], shell::OwnFolder());
+    EXPECT_EQ(record.count("ended"), 0u);
+    ASSERT_TRUE(SetEvent(release.get()));
+    EXPECT_EQ(awaitRecord(path, "ended")["ended"], "1");
 }
 
 TEST_F(StartProgram, WaitFlagWaitsForTheEnd) {

@@ -141,12 +141,15 @@ TEST_F(LoadedWindow, ButtonClickAndDriveChoiceRaiseTheirEvents) {
     EXPECT_EQ(ui::ReadText(At(驱动器框), Property::CurrentDrive), drive);
 }
 
+// With nothing queued, a call that waited for a message would never return:
+// the test would hang and ctest's timeout would fail it. No clock is read, so
+// a loaded machine cannot fail it.
 TEST(ProcessEvents, ReturnsAtOnceWithAnEmptyQueue) {
     StartServices();
     ui::ProcessEvents();
-    const DWORD start = GetTickCount();
+    MSG message;
+    ASSERT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
     for (int i = 0; i < 1000; ++i) ui::ProcessEvents();
-    EXPECT_LT(GetTickCount() - start, 500u);
 }
 
 }  // namespace

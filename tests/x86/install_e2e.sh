@@ -67,6 +67,8 @@ done
 record=$drive/tolv/Tolvane.exe.start.txt
 for _ in $(seq 600); do [ -f "$record" ] && break; sleep 0.1; done
 tolvane_check "the installed program was started" test -f "$record"
+# Its window, mapped late under emulation, must not land in the watch below.
+tolvane_check "its window is shown" tolvane_find_window 'Tolvane probe' 120
 tolvane_check "from the installer's folder, by its path, with a normal window" tolvane_equal \
   "$(printf 'cwd=D:\\setup\ncmdline=D:\\tolv\\Tolvane.exe\nshow=1\nflags=1')" "$(head -n 4 "$record")"
 tolvane_check "nothing else is in D:\\tolv" tolvane_equal \
@@ -100,3 +102,21 @@ tolvane_check "the log names the installer, its version and the folder" \
 tolvane_check "then each entry and the result" tolvane_equal \
   "$(printf '已解压：D:\\静默 安装\\tolv\\%s\n' 'docs\' Tolvane.exe 'docs\readme.txt' data.bin; echo '安装成功。')" \
   "$(tail -n +2 <<<"$log")"
+
+# Last, one signed download: the shipped installer carrying the same files,
+# signed with a throw-away key, installed from a folder that holds nothing else.
+sign=$TOLVANE_OUTPUT/sign one=$drive/one
+rm -rf "$sign" "$one" && mkdir -p "$sign" "$one"
+tolvane_check "the one-file installer is built" "$TOLVANE_ROOT/build/native/tolvane-pack" build "$payload" \
+  "$sign/unsigned.exe" --installer "$TOLVANE_BUILD/TolvaneSetup.exe"
+tolvane_check "it is signed" eval 'openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tolvane-test \
+    -keyout "$sign/k.pem" -out "$sign/c.pem" 2>/dev/null &&
+  osslsigncode sign -certs "$sign/c.pem" -key "$sign/k.pem" -h sha256 -time 1700000000 \
+    -in "$sign/unsigned.exe" -out "$one/TolvaneSetup.exe" >/dev/null'
+tolvane_check "the signature verifies" eval 'osslsigncode verify -CAfile "$sign/c.pem" -in "$one/TolvaneSetup.exe" >/dev/null 2>&1'
+tolvane_start "$one/TolvaneSetup.exe" /S '/D=D:\单文件\tolv'
+tolvane_check "the signed installer ends" tolvane_wait_exit "$TOLVANE_PID" 120
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+for file in "${files[@]}"; do
+  tolvane_check "${file//\//\\} is in D:\\单文件\\tolv" cmp "$payload/$file" "$drive/单文件/tolv/$file"
+done

@@ -66,4 +66,8 @@ if [ -f "$out/drive-d/tolv/Tolvane.exe.start.txt" ]; then
 fi
 [ -f "$desktop/Tolvane.lnk" ] && echo "demo: desktop shortcut $desktop/Tolvane.lnk"
 [ -z "$interactive" ] && echo "demo: screenshots in $out (1-idle.png, 2-installing.png, 3-after.png)"
+# The same payload as one file to sign and ship: the shipped x86 installer carrying it.
+"$top/build/native/tolvane-pack" build "$out/payload" "$out/TolvaneSetup-one-file.exe" \
+  --installer "$top/build/x86/TolvaneSetup.exe" | sed 's/^/demo: /'
+echo "demo: one-file installer (sign it, then ship it alone) $out/TolvaneSetup-one-file.exe"
 exit 0

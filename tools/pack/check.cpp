@@ -164,20 +164,23 @@ bool JudgeData(unzFile zip, const unz_file_info64& record, const std::string& sh
 
 }  // namespace
 
-int Check(const std::string& payload, const std::string& program) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(payload, "rb"), std::fclose);
-    zlib_filefunc64_def files = ZipFileFunctions();
-    std::unique_ptr<void, CloseZip> zip(file ? unzOpen2_64(payload.c_str(), &files) : nullptr);
+// The archive in range, as the installer would unpack it.
+int CheckArchive(const FileRange& range, const std::string& archiveName, const std::string& program) {
+    zlib_filefunc64_def files = ZipRangeFunctions();
+    std::unique_ptr<void, CloseZip> zip(unzOpen2_64(&range, &files));
     if (!zip) {
-        std::fprintf(stderr, "tolvane-pack: %s is not a readable ZIP archive\n", payload.c_str());
+        std::fprintf(stderr, "tolvane-pack: %s is not a readable ZIP archive\n", archiveName.c_str());
         return kUnreadable;
     }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(range.path, "rb"), std::fclose);
     unsigned char head[unpack::kArchiveHeadSize] = {};
-    const bool headPasses = std::fread(head, sizeof head, 1, file.get()) == 1 && unpack::IsArchiveHead(head);
-    return CheckArchive(zip.get(), headPasses, payload, program);
+    const bool headPasses = file && range.length >= sizeof head &&
+                            SeekFile(file.get(), static_cast<int64_t>(range.offset), SEEK_SET) == 0 &&
+                            std::fread(head, sizeof head, 1, file.get()) == 1 && unpack::IsArchiveHead(head);
+    return CheckZip(zip.get(), headPasses, archiveName, program);
 }
 
-int CheckArchive(unzFile zip, bool headPasses, const std::string& payload, const std::string& program) {
+int CheckZip(unzFile zip, bool headPasses, const std::string& archiveName, const std::string& program) {
     Findings findings;
     if (!headPasses)
         findings.Add(kArchive, std::string("does not begin with a local header of an entry with a name, which the installer tests") + kFails);
@@ -208,7 +211,7 @@ int CheckArchive(unzFile zip, bool headPasses, const std::string& payload, const
                                    " entries its directory declares" + kFails);
     if (!install.ProgramFound())
         findings.Add(kArchive, "has no " + program + " at the top: the installer cannot start the program");
-    if (findings.count) std::fprintf(stderr, "tolvane-pack: %zu problems in %s\n", findings.count, payload.c_str());
+    if (findings.count) std::fprintf(stderr, "tolvane-pack: %zu problems in %s\n", findings.count, archiveName.c_str());
     return findings.count ? kProblems : kOk;
 }
 

@@ -7,7 +7,7 @@
 namespace pack {
 
 // headPasses: the archive's first 32 bytes pass the installer's quick test.
-// payload names the archive in what is printed. The exit code of Check.
-int CheckArchive(unzFile zip, bool headPasses, const std::string& payload, const std::string& program);
+// archiveName names the archive in what is printed. The exit code of Check.
+int CheckZip(unzFile zip, bool headPasses, const std::string& archiveName, const std::string& program);
 
 }  // namespace pack

@@ -5,7 +5,9 @@
 // The record appears whole (written aside, then moved into place). The window
 // program then shows a small window and waits for input until the window is
 // closed or --exit-after=MS has passed (60 s by default), and appends ended=1
-// on its way out. The console build writes the record and ends at once.
+// on its way out. The console build writes the record and ends at once, or,
+// with --hold=NAME, once the named event is set (at most 60 s), appending
+// ended=1.
 #include <windows.h>
 
 #include <cstdlib>
@@ -69,6 +71,14 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int main() {
     WriteRecord(StartRecord());
 #ifdef TOLVANE_PROBE_CONSOLE
+    if (const char* option = std::strstr(GetCommandLineA(), "--hold=")) {
+        const std::string name(option + 7, std::strcspn(option + 7, " \""));
+        if (HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, name.c_str())) {
+            (void)WaitForSingleObject(release, 60000);
+            (void)CloseHandle(release);
+        }
+        std::ofstream(RecordPath(), std::ios::binary | std::ios::app) << "ended=1\n";
+    }
     return 0;
 #else
     WNDCLASSA windowClass{};
