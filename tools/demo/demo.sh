@@ -12,6 +12,9 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$top/build/x64
 out=$top/out/demo
 interactive=${DISPLAY:+1}
+# The one-file installer (installer and payload in one program): set by the
+# step that makes one, printed with the other installers at the end.
+one_file_installer=
 
 # --- Where the time goes: each step's wall time, read off one clock ---
 
@@ -123,8 +126,6 @@ lap install
 
 # --- What the demo made and showed ---
 
-# Set by the step that packs installer and payload into one program, when the demo made one.
-one_file_installer=
 print_installers() {
   echo "demo: the shipped installer (x86, PE32): $top/build/x86/TolvaneSetup.exe"
   echo "demo: its x64 twin, run here: $build/TolvaneSetup.exe"
