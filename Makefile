@@ -1,4 +1,4 @@
-# Quick start: `make demo` builds everything and runs the installer on a demo
+# Quick start: `make demo` builds what it runs and runs the installer on a demo
 # payload; `make test` installs what the tests need and runs all of them.
 SHELL := /bin/bash
 FLAVOURS := x86 x64
@@ -15,11 +15,7 @@ setup:
 
 # The two Windows flavours, then the native tree (the payload tool for Linux).
 build: setup
-	@for f in $(FLAVOURS) native; do \
-	  toolchain=; [ $$f = native ] || toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-$$f.cmake; \
-	  [ -f build/$$f/CMakeCache.txt ] || cmake -S . -B build/$$f -DTOLVANE_TESTS=ON $$toolchain >/dev/null || exit 1; \
-	  cmake --build build/$$f -j$(JOBS) -- --no-print-directory -s || exit 1; \
-	done
+	@for f in $(FLAVOURS) native; do JOBS=$(JOBS) tools/setup/build.sh $$f || exit 1; done
 
 # Everything the tests need, then all tests: the native tool's, the x64 twin's
 # suite, then the shipped 32-bit build's own suite.
@@ -33,8 +29,9 @@ test-x64: build
 	@ctest --test-dir build/native --output-on-failure
 	@tests/harness/run-x64.sh
 
-demo: build
-	@tools/demo/demo.sh
+# Sets up and builds only what the demo runs, in the trees `make test` uses.
+demo:
+	@JOBS=$(JOBS) tools/demo/demo.sh
 
 bench: build
 	@for b in bench/*/run.sh; do [ -x "$$b" ] && "$$b"; done

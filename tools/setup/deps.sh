@@ -4,12 +4,15 @@
 # the host into build/deps/native (the payload tool's Linux build).
 # With flavours as arguments only those; "fuzz" is the host's with clang, the
 # address sanitizer and the fuzzer's coverage (tools/fuzz/run.sh asks for it).
-# Idempotent: a flavour whose stamp exists is skipped.
+# Idempotent: a flavour whose stamp exists is skipped. The two fetches, and the
+# flavours, run side by side: each alone mostly waits (on the archive, on
+# configure steps that use one core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deps=$top/build/deps
 src=$deps/src
 mkdir -p "$src"
+. "$top/tools/setup/jobs.sh"
 
 fetch() { # package name, folder glob
   local pkg=$1 glob=$2
@@ -19,30 +22,39 @@ fetch() { # package name, folder glob
   (cd "$src" && { apt-get source -qq "$pkg" >/dev/null 2>&1 ||
                   apt-get source -qq "$pkg/$(. /etc/os-release && echo "$VERSION_CODENAME")" >/dev/null; })
 }
-fetch zlib 'zlib-*/contrib/minizip/unzip.c'
-fetch libpng1.6 'libpng1.6-*/png.c'
+
+fetch zlib 'zlib-*/contrib/minizip/unzip.c' &
+zlib_fetch=$!
+fetch libpng1.6 'libpng1.6-*/png.c' &
+wait_all "deps: fetching the sources" "$zlib_fetch" $!
 zsrc=$(dirname "$(dirname "$(compgen -G "$src/zlib-*/contrib/minizip/unzip.c" | head -n1)")")
 zsrc=$(dirname "$zsrc")
 psrc=$(dirname "$(compgen -G "$src/libpng1.6-*/png.c" | head -n1)")
 
-flavours=("$@")
-[ $# -gt 0 ] || flavours=(x86 x64 native)
-for flavour in "${flavours[@]}"; do
-  stamp=$deps/$flavour/.built
-  [ -f "$stamp" ] && continue
-  echo "deps: building minizip and libpng for $flavour" >&2
-  toolchain=()
+build_flavour() {
+  local flavour=$1 toolchain=()
+  echo "deps: building minizip (and libpng for Windows) for $flavour" >&2
   case $flavour in
     native) ;;
     # minizip reads the hostile bytes too: its memory errors count and its
     # branches guide the fuzzer. zlib is fuzzed by others and stays as Debian built it.
     fuzz) toolchain=(-DCMAKE_C_COMPILER=clang -DCMAKE_C_FLAGS="-g -fsanitize=address,fuzzer-no-link"
                      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address) ;;
-    *) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake") ;;
+    *) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake" -DPNG_SRC="$psrc") ;;
   esac
   cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
-    -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" -DPNG_SRC="$psrc" >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" >/dev/null
   cmake --build "$deps/build-$flavour" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build-$flavour" >/dev/null
-  touch "$stamp"
+  touch "$deps/$flavour/.built"
+}
+
+flavours=("$@")
+[ $# -gt 0 ] || flavours=(x86 x64 native)
+builds=()
+for flavour in "${flavours[@]}"; do
+  [ -f "$deps/$flavour/.built" ] && continue
+  build_flavour "$flavour" &
+  builds+=($!)
 done
+wait_all "deps: building" "${builds[@]}"
