@@ -2,8 +2,11 @@
 #include "installer/folder_lock.h"
 #include "installer/install_errors.h"
 #include "installer/install_log.h"
+#include "installer/install_record.h"
 #include "installer/texts.h"
 #include "services/shell/shell.h"
+#include "services/unpack/ansi_chars.h"
+#include "services/unpack/entry_list.h"
 
 namespace installer {
 
@@ -19,7 +22,26 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
     }
     if (!shell::PathExists(folder)) (void)shell::CreateFolder(folder);
     unpacker.entryDone = LogEntry;
-    return unpack::UnpackArchive(unpacker, payload, folder, failure);
+    const int result = unpack::UnpackArchive(unpacker, payload, folder, failure);
+    if (result != 1) return result;
+    const std::optional<std::vector<unpack::ListedEntry>> entries = unpack::ListEntries(payload, folder);
+    if (!entries || !WriteInstallRecord(folder, RecordOf(*entries, folder))) {
+        *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+        return 0;
+    }
+    return result;
+}
+
+std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder) {
+    const std::size_t prefix = folder.size() + (unpack::EndsWithBackslash(folder) ? 0 : 1);
+    std::vector<RecordedItem> items;
+    items.reserve(entries.size());
+    for (const unpack::ListedEntry& entry : entries) {
+        std::string path = entry.path.substr(prefix);
+        if (entry.folder && unpack::EndsWithBackslash(path)) path.pop_back();
+        items.push_back({std::move(path), entry.folder, entry.folder ? 0 : entry.size});
+    }
+    return items;
 }
 
 std::string WriteShortcut(const std::string& folder, const std::string& programFile) {

@@ -2,8 +2,11 @@
 // The steps of an install that the window's run and the install without a
 // window share. Texts are in the ANSI code page; a step's failure comes back
 // as the reason to report, empty when the step succeeded.
+#include "installer/install_record.h"
+#include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
 #include <string>
+#include <vector>
 
 namespace installer {
 
@@ -13,9 +16,13 @@ std::string PayloadPath();
 // Unpacks the payload into the folder, made first when missing, while this
 // thread holds the folder's lock, so that no two installers unpack into one
 // folder at once. Logs the run's start, a wait for another installer and
-// every entry; the result line is the caller's. Returns the unpacker's result
+// every entry; the result line is the caller's. A complete unpack leaves the
+// install record of what it wrote. Returns the unpacker's result
 // (1, 0, -1) or kFolderNotLocked.
 int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure);
+
+// What the entries put into folder, as the install record lists it.
+std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);
 
 // The desktop shortcut named by shortcutName, to folder + "\" + programFile.
 std::string WriteShortcut(const std::string& folder, const std::string& programFile);

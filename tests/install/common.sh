@@ -19,6 +19,12 @@ INSTALL_DRIVES=(D)
 mkdir -p "$SETUP_DIR" "$PAYLOAD_SRC" "$HOME/Desktop"
 cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
 
+# The installer's own hidden bookkeeping in the install folder: the install
+# record, and during a run its journal and backups.
+INSTALL_DATA=.tolvane
+# payload_tree_is SOURCE FOLDER: the installed tree is SOURCE's, byte for byte, beside the bookkeeping.
+payload_tree_is() { diff -r --exclude="$INSTALL_DATA" "$1" "$2"; }
+
 # Later tests of the session must not see our drives, also after a failure.
 install_end() {
   local letter

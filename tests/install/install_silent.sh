@@ -31,7 +31,7 @@ LOG=$SETUP_DIR/install.log
 tolvane_check "installs" install_with /s '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
-tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"
+tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "the shortcut points to the program" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "the program was not started" test ! -e "$started_record"
@@ -60,7 +60,7 @@ target='E:\程序 文件\套件\Tolvane'
 tolvane_check "installs" install_with "/D=e:\\程序 文件\\套件\\Tolvane\\" /S '/LOG=E:\安装记录.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
-tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$DRIVE_E/程序 文件/套件/Tolvane"
+tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$DRIVE_E/程序 文件/套件/Tolvane"
 tolvane_check "the shortcut points to the program there" \
   tolvane_equal "$target\\Tolvane.exe" "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "the log's lines are GBK" iconv -f GBK -t UTF-8 -o /dev/null "$DRIVE_E/安装记录.log"

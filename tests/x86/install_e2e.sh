@@ -69,8 +69,8 @@ for _ in $(seq 600); do [ -f "$record" ] && break; sleep 0.1; done
 tolvane_check "the installed program was started" test -f "$record"
 tolvane_check "from the installer's folder, by its path, with a normal window" tolvane_equal \
   "$(printf 'cwd=D:\\setup\ncmdline=D:\\tolv\\Tolvane.exe\nshow=1\nflags=1')" "$(head -n 4 "$record")"
-tolvane_check "nothing else is in D:\\tolv" tolvane_equal \
-  "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt | LC_ALL=C sort)" \
+tolvane_check "nothing else is in D:\\tolv, beside the install record" tolvane_equal \
+  "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt ./.tolvane ./.tolvane/record | LC_ALL=C sort)" \
   "$(cd "$drive/tolv" && find . | LC_ALL=C sort)"
 
 tolvane_check "the desktop shortcut is written" test -f "$link"
