@@ -94,7 +94,7 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     InstallWait(*run);
     EndProgressView();
     if (run->result == 1) {
-        LogResult(WriteShortcut(run->folder, run->programFile));
+        LogResult(FinishInstall(run->folder, run->programFile));
     } else if (!run->ended) {
         LogInterrupted();
     } else {

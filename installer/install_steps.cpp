@@ -3,6 +3,7 @@
 #include "installer/install_errors.h"
 #include "installer/install_log.h"
 #include "installer/install_record.h"
+#include "installer/registration.h"
 #include "installer/texts.h"
 #include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"
@@ -51,6 +52,11 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
     if (desktop.empty() || !shell::CreateShortcut(link, folder + "\\" + programFile, std::string("Corvessa")))
         return ShortcutFailureReason(link);
     return {};
+}
+
+std::string FinishInstall(const std::string& folder, const std::string& programFile) {
+    const std::string fault = WriteShortcut(folder, programFile);
+    return fault.empty() ? RegisterUninstaller(folder, programFile) : fault;
 }
 
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile) {

@@ -27,6 +27,10 @@ std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entri
 // The desktop shortcut named by shortcutName, to folder + "\" + programFile.
 std::string WriteShortcut(const std::string& folder, const std::string& programFile);
 
+// The steps after a complete unpack: the desktop shortcut, then the
+// uninstaller and its entry in the list of programs, always last.
+std::string FinishInstall(const std::string& folder, const std::string& programFile);
+
 // Starts folder + "\" + programFile with a normal window, from the own folder.
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);
 
