@@ -66,7 +66,7 @@ int RemoveInstall(const Uninstall& run) {
     }
     std::vector<std::string> left = RemovePlanned(*plan);
     std::string link;
-    if (!RemoveShortcutTo(program, &link)) left.push_back(link);
+    if (!RemoveShortcutTo(shortcutName, program, &link)) left.push_back(link);
     // What is left can be tried again: the entry and the uninstaller stay for that.
     if (!left.empty())
         return run.Fail(Lines(left), "卸载未完成。\n\n" + Lines(left) + "\n\n请关闭使用这些文件的程序，然后重试。");

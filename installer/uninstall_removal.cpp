@@ -1,6 +1,5 @@
 #include "installer/uninstall_removal.h"
 #include "installer/install_log.h"
-#include "installer/texts.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"
@@ -74,10 +73,10 @@ std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) 
     return left;
 }
 
-bool RemoveShortcutTo(const std::string& program, std::string* linkPath) {
+bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath) {
     const std::string desktop = shell::SpecialFolder(3);
-    if (desktop.empty() || shortcutName.empty()) return true;
-    *linkPath = desktop + shortcutName + ".lnk";
+    if (desktop.empty() || name.empty()) return true;
+    *linkPath = desktop + name + ".lnk";
     // A shortcut the user pointed elsewhere, or that another install wrote, stays.
     if (!shell::PathExists(*linkPath) || lstrcmpiA(shell::ShortcutTarget(*linkPath).c_str(), program.c_str()) != 0)
         return true;

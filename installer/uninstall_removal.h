@@ -27,9 +27,9 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
 // are still there and could not be removed; files already gone count as removed.
 std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan);
 
-// Removes the desktop shortcut shortcutName when it points to program; false
-// when it does and cannot be removed, together with the link's path.
-bool RemoveShortcutTo(const std::string& program, std::string* linkPath);
+// Removes the desktop shortcut named name when it points to program; false
+// when it does and cannot be removed. linkPath: the link's path.
+bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath);
 
 // Removes the top-level files of the installer's own bookkeeping folder, the
 // record among them, then the folder when that left it empty.

@@ -6,12 +6,17 @@
 // program then shows a small window and waits for input until the window is
 // closed or --exit-after=MS has passed (60 s by default), and appends ended=1
 // on its way out. The console build writes the record and ends at once.
+// With --hold=PATH (the rest of the command line) the window program keeps
+// that file open, sharing reads only, until it ends: another program that
+// holds a file the way an editor or a viewer does.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "services/shell/handle.h"
 
 namespace {
 
@@ -45,6 +50,13 @@ void WriteRecord(const std::string& record) {
 }
 
 #ifndef TOLVANE_PROBE_CONSOLE
+UniqueFileHandle HeldFile() {
+    const char* option = std::strstr(GetCommandLineA(), "--hold=");
+    if (!option) return UniqueFileHandle();
+    return UniqueFileHandle(
+        CreateFileA(option + 7, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 UINT ExitAfter() {
     const char* option = std::strstr(GetCommandLineA(), "--exit-after=");
     return option ? static_cast<UINT>(std::strtoul(option + 13, nullptr, 10)) : 60000;
@@ -71,6 +83,7 @@ int main() {
 #ifdef TOLVANE_PROBE_CONSOLE
     return 0;
 #else
+    const UniqueFileHandle held = HeldFile();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = ProbeProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);
