@@ -37,6 +37,11 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
 
 }  // namespace
 
+std::string PathKey(std::string path) {
+    if (!path.empty()) (void)CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
 std::string InstallDataFolder(const std::string& installFolder) { return installFolder + "\\.tolvane"; }
 
 bool MakeInstallDataFolder(const std::string& installFolder) {

@@ -35,6 +35,10 @@ bool WriteInstallRecord(const std::string& installFolder, const std::vector<Reco
 bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
 bool ReplaceInstallRecord(const std::string& installFolder);
 
+// The form in which two paths that name one file in the folder are equal: upper case, as the file system
+// compares names.
+std::string PathKey(std::string path);
+
 // The data folder made when missing (hidden, so that the installed tree looks as the payload does); false
 // when it cannot be made.
 bool MakeInstallDataFolder(const std::string& installFolder);

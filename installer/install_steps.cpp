@@ -2,7 +2,10 @@
 #include "installer/folder_lock.h"
 #include "installer/install_errors.h"
 #include "installer/install_log.h"
+#include "installer/disk_space.h"
+#include "installer/install_journal.h"
 #include "installer/install_record.h"
+#include "installer/install_transaction.h"
 #include "installer/registration.h"
 #include "installer/texts.h"
 #include "services/shell/shell.h"
@@ -13,7 +16,9 @@ namespace installer {
 
 std::string PayloadPath() { return shell::OwnFolder() + "\\qzr.dat"; }
 
-int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure) {
+int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
+                  const std::atomic<bool>* stop) {
+    *failure = {};
     const std::string payload = PayloadPath();
     LogStart(payload, folder);
     FolderLock lock(folder);
@@ -21,15 +26,30 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
         *failure = {unpack::Failure::None, folder};
         return kFolderNotLocked;
     }
-    if (!shell::PathExists(folder)) (void)shell::CreateFolder(folder);
-    unpacker.entryDone = LogEntry;
-    const int result = unpack::UnpackArchive(unpacker, payload, folder, failure);
-    if (result != 1) return result;
-    const std::optional<std::vector<unpack::ListedEntry>> entries = unpack::ListEntries(payload, folder);
-    if (!entries || !WriteInstallRecord(folder, RecordOf(*entries, folder))) {
+    // A run killed or cut off leaves its journal: the folder is put right before anything else.
+    if (!SettleJournal(folder)) {
         *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
         return 0;
     }
+    std::optional<std::vector<unpack::ListedEntry>> entries = unpack::ListEntries(payload, folder);
+    if (entries) {
+        if (const std::optional<SpaceShortfall> space = FindSpaceShortfall(folder, *entries)) {
+            *failure = {unpack::Failure::NoSpace, folder, space->needed, space->available};
+            return 0;
+        }
+    }
+    // An archive that cannot be listed is left to the unpack, which reports it.
+    InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
+    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return 0;
+    unpacker.entryDone = LogEntry;
+    unpacker.beforeEntry = [&transaction](uint32_t index) { return transaction.BeforeEntry(index); };
+    int result = unpack::UnpackArchive(unpacker, payload, folder, failure);
+    if (result == 1 && !transaction.Commit()) {
+        result = 0;
+        *failure = stop && *stop ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
+                                 : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+    }
+    if (result != 1) transaction.RollBack();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "installer/install_record.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@ std::string PayloadPath();
 // Unpacks the payload into the folder, made first when missing, while this
 // thread holds the folder's lock, so that no two installers unpack into one
 // folder at once. Logs the run's start, a wait for another installer and
-// every entry; the result line is the caller's. A complete unpack leaves the
-// install record of what it wrote. Returns the unpacker's result
+// every entry; the result line is the caller's. The unpack is one
+// transaction: a run that fails, or is stopped by stop, leaves the folder as
+// it was; one that completes leaves the install record of what it wrote. A
+// run that ended without settling its journal is settled first, and a payload
+// that does not fit is refused before anything is written. Returns the unpacker's result
 // (1, 0, -1) or kFolderNotLocked.
-int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure);
+int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
+                  const std::atomic<bool>* stop = nullptr);
 
 // What the entries put into folder, as the install record lists it.
 std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);

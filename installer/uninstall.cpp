@@ -1,6 +1,7 @@
 #include "installer/uninstall.h"
 #include "installer/folder_lock.h"
 #include "installer/form.h"
+#include "installer/install_journal.h"
 #include "installer/install_log.h"
 #include "installer/install_record.h"
 #include "installer/registration.h"
@@ -39,18 +40,20 @@ std::string Lines(const std::vector<std::string>& paths) {
     return lines;
 }
 
+// The record's items in the order of removal, or the reason there are none.
+std::optional<std::vector<PlannedRemoval>> PlanFromRecord(const std::string& folder, std::string* reason) {
+    const std::optional<std::vector<RecordedItem>> items = ReadInstallRecord(folder);
+    std::optional<std::vector<PlannedRemoval>> plan = items ? PlanRemoval(folder, *items) : std::nullopt;
+    if (!plan) *reason = (items ? "安装记录已损坏：" : "找不到安装记录：") + InstallDataFolder(folder);
+    return plan;
+}
+
 int RemoveInstall(const Uninstall& run) {
     LogUninstallStart(run.folder);
-    const std::optional<std::vector<RecordedItem>> items = ReadInstallRecord(run.folder);
-    if (!items) {
-        const std::string reason = "找不到安装记录：" + InstallDataFolder(run.folder);
+    std::string reason;
+    // Asked only when there is an install to remove; a run cut off is settled first, below.
+    if (!HasJournal(run.folder) && !PlanFromRecord(run.folder, &reason))
         return run.Fail(reason, "无法卸载。\n\n" + reason);
-    }
-    const std::optional<std::vector<PlannedRemoval>> plan = PlanRemoval(run.folder, *items);
-    if (!plan) {
-        const std::string reason = "安装记录已损坏：" + InstallDataFolder(run.folder);
-        return run.Fail(reason, "无法卸载。\n\n" + reason);
-    }
     if (!run.silent && MessageBoxA(nullptr, "确定要卸载Tolvane吗？", kTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
         LogUninstallResult("没有卸载：用户选择了“否”。");
         return 1;
@@ -58,12 +61,13 @@ int RemoveInstall(const Uninstall& run) {
     const std::string program = run.folder + "\\" + programFileName;
     if (shell::ProgramRuns(program))
         return run.Fail("Tolvane正在运行：" + program, "Tolvane正在运行，请先关闭Tolvane，然后重试。");
-    // No installer unpacks into the folder meanwhile.
+    // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
-    if (!lock.Take(LogWaiting)) {
-        const std::string reason = "无法锁定安装文件夹：" + run.folder;
-        return run.Fail(reason, "无法卸载。\n\n" + reason);
-    }
+    if (!lock.Take(LogWaiting)) reason = "无法锁定安装文件夹：" + run.folder;
+    else if (!SettleJournal(run.folder)) reason = "无法还原中断的安装：" + run.folder;
+    const std::optional<std::vector<PlannedRemoval>> plan =
+        reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
+    if (!plan) return run.Fail(reason, "无法卸载。\n\n" + reason);
     std::vector<std::string> left = RemovePlanned(*plan);
     std::string link;
     if (!RemoveShortcutTo(shortcutName, program, &link)) left.push_back(link);

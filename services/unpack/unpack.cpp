@@ -89,6 +89,10 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
         const EntryInfo& entry = entries[i];
         const EntryPath path = FormEntryPath(destination, entry);
         if (!path.usable) return run.Fail(0, Failure::UnsafeName, path.path);
+        if (unpacker.beforeEntry) {
+            const Failure refused = unpacker.beforeEntry(i);
+            if (refused != Failure::None) return run.Fail(0, refused, path.path);
+        }
         const Failure fault = UnpackEntry(archive.get(), entry, path.path);
         if (fault != Failure::None) return run.Fail(0, fault, path.path);
         if (unpacker.entryDone) unpacker.entryDone(path.path);

@@ -61,6 +61,17 @@ fill_small_disk() {
   free=$(df --output=avail -B1 "$SMALL_DISK" | tail -n 1)
   head -c $((free - $(stat -c %s "$PAYLOAD_SRC/Tolvane.exe") - 65536)) /dev/zero >"$SMALL_DISK/filler"
 }
+# space_reason: the reason a payload of all of $PAYLOAD_SRC is refused on the
+# filled small disk: each file in whole clusters, rounded up to MB; the space
+# free, rounded down.
+space_reason() {
+  local cluster needed=0 size free
+  cluster=$(stat -f -c %S "$SMALL_DISK")
+  while IFS= read -r size; do needed=$((needed + (size + cluster - 1) / cluster * cluster)); done \
+    < <(find "$PAYLOAD_SRC" -type f -printf '%s\n')
+  free=$(df --output=avail -B1 "$SMALL_DISK" | tail -n 1)
+  printf '磁盘空间不足：需要 %d MB，可用 %d MB。' $(((needed + 1048575) / 1048576)) $((free / 1048576))
+}
 # run_installed: the installed program runs from D:\tolv (its record kept
 # elsewhere), so a reinstall finds Tolvane.exe in use; sets PROGRAM_PID.
 run_installed() {

@@ -78,7 +78,7 @@ truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_D
 corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv
-full disk|fill_small_disk|无法写入文件：G:\\tolv\\data.bin|G:\\tolv|$SMALL_DISK/tolv
+payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv
 reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR
 CASES
 )
@@ -86,6 +86,7 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   echo "--- /S fails: $name"
   rm -rf "$INSTALL_DIR" "$SETUP_DIR/failed.log"
   tolvane_check "$name: prepared" eval "$prepare"
+  reason=$(eval "echo \"$reason\"")
   tolvane_check "$name: the installer runs" install_with /S "/D=$folder" '/LOG=D:\setup\failed.log'
   tolvane_check "$name: with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
   tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
