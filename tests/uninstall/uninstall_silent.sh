@@ -53,6 +53,8 @@ UninstallString REG_SZ "D:\\tolv\\uninstall.exe"
 VALUES
 )" "$(entry_values)"
 
+cp "$INSTALL_DIR/uninstall.exe" "$INSTALL_SCRATCH/plain-uninstall.exe"
+
 echo "--- the QuietUninstallString removes it"
 printf 'mine\r\n' >"$INSTALL_DIR/文档/我的笔记.txt"
 mkdir -p "$INSTALL_DIR/我的"
@@ -110,6 +112,24 @@ tolvane_check "E:\\tolv's uninstaller removes the rest" \
 tolvane_check "and nothing is left" until_true 20 eval 'test ! -e "$E_DIR" && cleanup_done "$E_DIR"'
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 make_payload "$SETUP_DIR/qzr.dat" 文档/ 文档/说明.txt 文档/图片/ 文档/图片/标志.png Tolvane.exe data.bin
+
+echo "--- a signed installer with data appended to it"
+keys=$INSTALL_SCRATCH/keys
+mkdir -p "$keys"
+tolvane_check "a test certificate" openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=test -days 2 \
+  -keyout "$keys/key.pem" -out "$keys/cert.pem" 2>"$TOLVANE_OUTPUT/openssl.err"
+{ cat "$TOLVANE_BUILD/TolvaneSetup.exe"; head -c 50000 /dev/urandom; } >"$keys/carrying.exe"
+rm -f "$SETUP_DIR/TolvaneSetup.exe"
+tolvane_check "the installer, carrying data, is signed" osslsigncode sign -certs "$keys/cert.pem" -key "$keys/key.pem" \
+  -h sha256 -time 1700000000 -in "$keys/carrying.exe" -out "$SETUP_DIR/TolvaneSetup.exe"
+tolvane_check "and verifies" osslsigncode verify -CAfile "$keys/cert.pem" -in "$SETUP_DIR/TolvaneSetup.exe"
+tolvane_check "installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "its uninstall.exe carries no signature" \
+  eval '! osslsigncode verify -CAfile "$keys/cert.pem" -in "$INSTALL_DIR/uninstall.exe" >/dev/null 2>&1'
+tolvane_check "and is the unsigned installer's, byte for byte" cmp "$INSTALL_SCRATCH/plain-uninstall.exe" "$INSTALL_DIR/uninstall.exe"
+tolvane_check "it uninstalls" eval 'uninstall_with "$INSTALL_DIR" /S && tolvane_equal 0 "$TOLVANE_EXIT" && no_entry'
+tolvane_check "and nothing is left" until_true 20 eval 'test ! -e "$INSTALL_DIR" && cleanup_done "$INSTALL_DIR"'
+cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
 
 echo "--- refusals: nothing is removed"
 # hold_data_file: another program holds D:\tolv\data.bin open, as an editor would; sets HOLDER_PID.
