@@ -22,12 +22,19 @@ cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
 # The installer's own hidden bookkeeping in the install folder: the install
 # record, and during a run its journal and backups.
 INSTALL_DATA=.tolvane
-# payload_tree_is SOURCE FOLDER: the installed tree is SOURCE's, byte for byte, beside the bookkeeping.
-payload_tree_is() { diff -r --exclude="$INSTALL_DATA" "$1" "$2"; }
+# payload_tree_is SOURCE FOLDER: the installed tree is SOURCE's, byte for byte, beside the bookkeeping
+# and the uninstaller that a complete install writes.
+payload_tree_is() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe "$1" "$2"; }
 
-# Later tests of the session must not see our drives, also after a failure.
+# A complete install's entry in the list of programs.
+UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'
+no_entry() { ! wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; }
+remove_entry() { wine reg delete "$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1; }
+
+# Later tests of the session must not see our drives or entry, also after a failure.
 install_end() {
   local letter
+  remove_entry
   for letter in "${INSTALL_DRIVES[@]}"; do tolvane_unmap_drive "$letter"; done
   tolvane_restart_server
   umount "$SMALL_DISK" 2>/dev/null
@@ -196,16 +203,21 @@ no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
 
 # --- Installs from the command line ---
 
-# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS to its end
+# run_watched PROGRAM ARGS...: run PROGRAM (a Unix path) with ARGS to its end
 # while watching the X display; sets TOLVANE_EXIT and TOLVANE_X_MAPPED.
-install_with() {
-  rm -f "$DESKTOP_LINK"
+run_watched() {
   tolvane_x_watch_start || return 1
-  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
+  tolvane_start "$@"
   tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
   local ended=$?
   tolvane_x_watch_stop
   return $ended
+}
+
+# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS, watched, without a shortcut before.
+install_with() {
+  rm -f "$DESKTOP_LINK"
+  run_watched "$SETUP_DIR/TolvaneSetup.exe" "$@"
 }
 
 # log_lines FILE: the log's lines in UTF-8, without their CR.

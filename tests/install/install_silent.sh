@@ -85,6 +85,7 @@ CASES
 while IFS='|' read -r name prepare reason folder unix_folder; do
   echo "--- /S fails: $name"
   rm -rf "$INSTALL_DIR" "$SETUP_DIR/failed.log"
+  remove_entry
   tolvane_check "$name: prepared" eval "$prepare"
   reason=$(eval "echo \"$reason\"")
   tolvane_check "$name: the installer runs" install_with /S "/D=$folder" '/LOG=D:\setup\failed.log'
@@ -95,6 +96,8 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
   tolvane_check "$name: no shortcut was written" test ! -e "$DESKTOP_LINK"
+  tolvane_check "$name: no entry in the list of programs" no_entry
+  tolvane_check "$name: no uninstaller" test ! -e "$unix_folder/uninstall.exe"
 done <<<"$cases"
 tolvane_check "the running program is closed" eval 'stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10'
 rm -f "$SMALL_DISK/filler"

@@ -1,17 +1,9 @@
 # Sourced by the uninstaller's tests: the install tests' drive D: and helpers,
-# and what an uninstall is checked by: the entry in the list of programs, the
-# temporary folder, and the end of the copy that finishes an uninstall.
+# and what an uninstall is checked by: the entry's values, the temporary
+# folder, and the end of the copy that finishes an uninstall.
 . "$(dirname "${BASH_SOURCE[0]}")/../install/common.sh"
 
-UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'
 TITLE="Tolvane安装程序"
-
-# Later tests must not see an entry of ours.
-uninstall_end() {
-  wine reg delete "$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1
-  install_end
-}
-trap uninstall_end EXIT
 
 # entry_values: the entry's values, "NAME TYPE DATA" a line, sorted by name; fails when there is no entry.
 entry_values() {
@@ -21,7 +13,6 @@ entry_values() {
 }
 # entry_value NAME: the data of one value.
 entry_value() { entry_values | sed -n "s/^$1 REG_[A-Z_]* //p"; }
-no_entry() { ! wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; }
 
 # The user's temporary folder, as a Unix path.
 temp_folder() {
@@ -45,17 +36,8 @@ run_registered() {
   tolvane_start "$program" "${arguments[@]}"
 }
 
-# uninstall_with FOLDER ARGS...: run FOLDER's uninstall.exe with ARGS to its
-# end while watching the X display; sets TOLVANE_EXIT and TOLVANE_X_MAPPED.
-uninstall_with() {
-  local folder=$1; shift
-  tolvane_x_watch_start || return 1
-  tolvane_start "$folder/uninstall.exe" "$@"
-  tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
-  local ended=$?
-  tolvane_x_watch_stop
-  return $ended
-}
+# uninstall_with FOLDER ARGS...: run FOLDER's uninstall.exe with ARGS, watched (run_watched).
+uninstall_with() { run_watched "$1/uninstall.exe" "${@:2}"; }
 
 # until_true SECONDS COMMAND...: wait until COMMAND succeeds. The copy that
 # finishes an uninstall ends after the uninstaller has.
