@@ -113,6 +113,17 @@ tolvane_check "and nothing is left" until_true 20 eval 'test ! -e "$E_DIR" && cl
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 make_payload "$SETUP_DIR/qzr.dat" 文档/ 文档/说明.txt 文档/图片/ 文档/图片/标志.png Tolvane.exe data.bin
 
+echo "--- a folder of the install that has become a link to elsewhere"
+tolvane_check "installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+elsewhere=$INSTALL_SCRATCH/elsewhere
+mkdir -p "$elsewhere/图片" && printf 'not the install'"'"'s\r\n' >"$elsewhere/说明.txt" && cp "$PAYLOAD_SRC/文档/图片/标志.png" "$elsewhere/图片/"
+rm -rf "$INSTALL_DIR/文档" && ln -s "$elsewhere" "$INSTALL_DIR/文档"
+elsewhere_tree=$(tree_of "$elsewhere")
+tolvane_check "uninstalls" eval 'uninstall_with "$INSTALL_DIR" /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "nothing behind the link is removed" tolvane_equal "$elsewhere_tree" "$(tree_of "$elsewhere")"
+tolvane_check "the copy has ended" until_true 20 cleanup_done "$INSTALL_DIR"
+rm -rf "$INSTALL_DIR"
+
 echo "--- a signed installer with data appended to it"
 keys=$INSTALL_SCRATCH/keys
 mkdir -p "$keys"
