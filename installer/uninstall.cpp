@@ -65,9 +65,13 @@ int RemoveInstall(const Uninstall& run) {
     FolderLock lock(run.folder);
     if (!lock.Take(LogWaiting)) reason = "无法锁定安装文件夹：" + run.folder;
     else if (!SettleJournal(run.folder)) reason = "无法还原中断的安装：" + run.folder;
-    const std::optional<std::vector<PlannedRemoval>> plan =
+    std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
     if (!plan) return run.Fail(reason, "无法卸载。\n\n" + reason);
+    // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
+    const std::string self = run.folder + "\\" + kUninstallerName;
+    std::erase_if(*plan,
+                  [&self](const PlannedRemoval& item) { return lstrcmpiA(item.path.c_str(), self.c_str()) == 0; });
     std::vector<std::string> left = RemovePlanned(*plan);
     std::string link;
     if (!RemoveShortcutTo(shortcutName, program, &link)) left.push_back(link);

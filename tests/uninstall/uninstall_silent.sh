@@ -124,6 +124,16 @@ tolvane_check "nothing behind the link is removed" tolvane_equal "$elsewhere_tre
 tolvane_check "the copy has ended" until_true 20 cleanup_done "$INSTALL_DIR"
 rm -rf "$INSTALL_DIR"
 
+echo "--- a payload with an uninstall.exe of its own"
+printf 'the payload'"'"'s\r\n' >"$PAYLOAD_SRC/uninstall.exe"
+tolvane_check "a payload with uninstall.exe" make_payload "$SETUP_DIR/qzr.dat" Tolvane.exe uninstall.exe data.bin
+tolvane_check "installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "uninstall.exe is the uninstaller" cmp "$INSTALL_SCRATCH/plain-uninstall.exe" "$INSTALL_DIR/uninstall.exe"
+tolvane_check "it uninstalls" eval 'uninstall_with "$INSTALL_DIR" /S && tolvane_equal 0 "$TOLVANE_EXIT" && no_entry'
+tolvane_check "and nothing is left" until_true 20 eval 'test ! -e "$INSTALL_DIR" && cleanup_done "$INSTALL_DIR"'
+rm "$PAYLOAD_SRC/uninstall.exe"
+make_payload "$SETUP_DIR/qzr.dat" 文档/ 文档/说明.txt 文档/图片/ 文档/图片/标志.png Tolvane.exe data.bin
+
 echo "--- a signed installer with data appended to it"
 keys=$INSTALL_SCRATCH/keys
 mkdir -p "$keys"
