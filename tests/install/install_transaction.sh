@@ -52,11 +52,11 @@ payload_with() {
 
 # tree_state FOLDER: every name below it (hidden ones too) with its kind,
 # mode and, for all but folders, size and modification time, and each file's
-# checksum; "absent". A folder's own time follows what is added and removed
-# in it, so it is left out.
+# checksum; "absent". The time of a folder follows what is added and removed
+# in it, and that of the test's FIFO what passes through it: both are left out.
 tree_state() {
   [ -e "$1" ] || { echo absent; return; }
-  (cd "$1" && find . \( -type d -printf '%p %y %m\n' \) -o -printf '%p %y %s %T@ %m\n' | LC_ALL=C sort &&
+  (cd "$1" && find . \( -type d -o -type p \) -printf '%p %y %m\n' -o -printf '%p %y %s %T@ %m\n' | LC_ALL=C sort &&
      find . -type f -exec md5sum {} + | LC_ALL=C sort)
 }
 
@@ -122,7 +122,7 @@ while IFS='|' read -r fault subject prepare result fix; do
       fi
       tolvane_check "$what: exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
       tolvane_check "$what: the log gives the reason" \
-        tolvane_equal "$(printf '安装失败。\n%s' "$(eval "echo \"$result\"")")" "$(log_lines "$SETUP_DIR/t.log" | tail -n 2)"
+        tolvane_equal "$(printf '安装失败。\n%s' "${result//'$WIN'/$WIN}")" "$(log_lines "$SETUP_DIR/t.log" | tail -n 2)"
       tolvane_check "$what: the folder is as it was" tolvane_equal "$before" "$(tree_state "$FOLDER")"
       tolvane_check "$what: fixed" eval "$fix"
       [ "$fault" = "full disk" ] && rm -f "$FOLDER/hold.bin" && payload_with data.bin first
