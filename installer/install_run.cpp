@@ -27,7 +27,7 @@ struct InstallRun {
     std::atomic<int> result{0};
     unpack::FailureInfo failure;  // written before result, read after done
     std::atomic<bool> ended{false};
-    std::atomic<bool> stop{false};  // the window closed: the run stops after its entry and is undone
+    RunStop stop;  // the window closed: the run stops after its entry and is undone
     UniqueKernelHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
@@ -40,7 +40,7 @@ DWORD WINAPI UnpackJob(void* parameter) {
     const int result = UnpackPayload(ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure, &run->stop);
     run->failure = failure;
     run->result = result;
-    if (result == 1 && !run->stop) {
+    if (result == 1 && !run->stop.Requested()) {
         FinishProgressView();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
@@ -94,11 +94,10 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
 
     InstallWait(*run);
     EndProgressView();
-    if (!run->ended) {
-        // The window is gone: the run is stopped and undone before the program ends.
-        run->stop = true;
+    // The window is gone: a run that changes the folder is stopped and undone before the program ends.
+    if (!run->ended && run->stop.Request()) {
         (void)WaitForSingleObject(run->done.get(), INFINITE);
-        if (run->result == 1) run->result = 0;  // completed after the close: no shortcut, the program ends as closed
+        run->result = 0;  // even one that completed meanwhile: no shortcut, the program ends as closed
         run->ended = false;
     }
     if (run->result == 1) {

@@ -17,7 +17,7 @@ namespace installer {
 std::string PayloadPath() { return shell::OwnFolder() + "\\qzr.dat"; }
 
 int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
-                  const std::atomic<bool>* stop) {
+                  RunStop* stop) {
     *failure = {};
     const std::string payload = PayloadPath();
     LogStart(payload, folder);
@@ -25,6 +25,10 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
     if (!lock.Take(LogWaiting)) {
         *failure = {unpack::Failure::None, folder};
         return kFolderNotLocked;
+    }
+    if (stop && !stop->Begin()) {
+        *failure = {unpack::Failure::Stopped, folder};
+        return 0;
     }
     // A run killed or cut off leaves its journal: the folder is put right before anything else.
     if (!SettleJournal(folder)) {
@@ -46,7 +50,7 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
     int result = unpack::UnpackArchive(unpacker, payload, folder, failure);
     if (result == 1 && !transaction.Commit()) {
         result = 0;
-        *failure = stop && *stop ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
+        *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
                                  : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
     }
     if (result != 1) transaction.RollBack();

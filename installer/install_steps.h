@@ -11,6 +11,27 @@
 
 namespace installer {
 
+// How the window stops a run it no longer shows. The run begins to change the
+// folder only after it holds the folder's lock; a stop requested before then
+// leaves the folder untouched and needs no waiting, one requested after it
+// lets the run end its entry and undo it, and the caller waits for that.
+class RunStop {
+public:
+    // The run, once it holds the lock: false when a stop came first.
+    bool Begin() { return phase_.exchange(kChanging) != kAbandoned; }
+    bool Requested() const { return requested_; }
+    // The caller: true when the run is changing the folder and must be waited for.
+    bool Request() {
+        requested_ = true;
+        return phase_.exchange(kAbandoned) == kChanging;
+    }
+
+private:
+    static constexpr int kWaiting = 0, kChanging = 1, kAbandoned = 2;
+    std::atomic<bool> requested_{false};
+    std::atomic<int> phase_{kWaiting};
+};
+
 // The own folder + "\qzr.dat".
 std::string PayloadPath();
 
@@ -24,7 +45,7 @@ std::string PayloadPath();
 // that does not fit is refused before anything is written. Returns the unpacker's result
 // (1, 0, -1) or kFolderNotLocked.
 int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
-                  const std::atomic<bool>* stop = nullptr);
+                  RunStop* stop = nullptr);
 
 // What the entries put into folder, as the install record lists it.
 std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);

@@ -48,7 +48,7 @@ bool RenameOpenFile(HANDLE file, const std::string& target) {
 }  // namespace
 
 InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries,
-                                       const std::atomic<bool>* stop)
+                                       const RunStop* stop)
     : folder_(std::move(folder)), entries_(std::move(entries)), stop_(stop) {
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     relative_.reserve(items.size());
@@ -133,7 +133,7 @@ unpack::Failure InstallTransaction::MoveAside(uint32_t index) {
 
 unpack::Failure InstallTransaction::BeforeEntry(uint32_t index) {
     if (!begun_) return unpack::Failure::None;
-    if (stop_ && *stop_) return unpack::Failure::Stopped;
+    if (stop_ && stop_->Requested()) return unpack::Failure::Stopped;
     // The list and the unpack read one archive: an entry beyond the list is one the list could not read.
     if (index >= entries_.size()) return unpack::Failure::EntryUnreadable;
     if (InDataFolder(relative_[index])) return unpack::Failure::UnsafeName;
@@ -143,7 +143,7 @@ unpack::Failure InstallTransaction::BeforeEntry(uint32_t index) {
 
 bool InstallTransaction::Commit() {
     if (!begun_) return WriteInstallRecord(folder_, RecordOf(entries_, folder_));
-    if (stop_ && *stop_) return false;
+    if (stop_ && stop_->Requested()) return false;
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     std::string stale;
     if (const std::optional<std::vector<RecordedItem>> previous = ReadInstallRecord(folder_)) {

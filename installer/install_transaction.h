@@ -4,7 +4,6 @@
 // a reinstall moves each file it replaces into a backup first and renames it
 // back on failure. Completing writes the install record and removes what the
 // previous install had put there and the new payload no longer has.
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 
 #include "installer/install_journal.h"
 #include "installer/install_record.h"
+#include "installer/install_steps.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
 
@@ -21,7 +21,7 @@ class InstallTransaction {
 public:
     // entries: the payload's, as the unpack will write them into folder. stop, when set, ends the run
     // before its next entry.
-    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, const std::atomic<bool>* stop);
+    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, const RunStop* stop);
 
     // Before the first change: makes the install folder when it is missing and starts the journal. False
     // when the folder cannot be made (the unpack then reports it) or the journal cannot be written (the
@@ -48,7 +48,7 @@ private:
     std::string folder_;
     std::vector<unpack::ListedEntry> entries_;
     std::vector<std::string> relative_;  // each entry's path below the folder, without a trailing "\"
-    const std::atomic<bool>* stop_;
+    const RunStop* stop_;
     JournalWriter journal_;
     bool begun_ = false;
     uint32_t journaled_ = 0;                                // entries named in the journal so far

@@ -114,6 +114,18 @@ hold_run() {
   mkdir -p "$INSTALL_DIR" && rm -f "$INSTALL_DIR/hold.bin" && mkfifo "$INSTALL_DIR/hold.bin" &&
     exec 9<>"$INSTALL_DIR/hold.bin"
 }
+# wait_held FIFO: until the run is in its write to the FIFO (data waits in it).
+wait_held() {
+  python3 - "$1" "$INSTALL_WAIT" <<'PY'
+import fcntl, os, struct, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+for _ in range(int(sys.argv[2]) * 20):
+    if struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]:
+        sys.exit(0)
+    time.sleep(0.05)
+sys.exit(1)
+PY
+}
 release_run() {
   head -c "$HOLD_SIZE" <&9 >/dev/null
   exec 9<&-
