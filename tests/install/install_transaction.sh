@@ -68,8 +68,8 @@ previous_install() {
   chmod a-w "$1/说明.txt" && printf 'mine\r\n' >"$1/文档/user.txt"
 }
 
-# The installed tree is the new payload's, beside the user's file and the started program's record.
-installed_new() { diff -r --exclude="$INSTALL_DATA" --exclude=user.txt --exclude=hold.bin --exclude=Tolvane.exe.start.txt "$PAYLOAD_SRC" "$1"; }
+# The installed tree is the new payload's, beside the user's file, the started program's record and the uninstaller.
+installed_new() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe --exclude=user.txt --exclude=hold.bin --exclude=Tolvane.exe.start.txt "$PAYLOAD_SRC" "$1"; }
 
 drain_hold() { cat <&9 >/dev/null & DRAIN=$!; }
 
