@@ -77,8 +77,9 @@ std::string InstallFolderOf(const std::string& path) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::string& commandLine) {
+CommandLine ParseCommandLine(const std::string& commandLine, bool uninstaller) {
     CommandLine result;
+    result.uninstaller = uninstaller;
     // The first fault is told; the rest are read all the same, since a /S
     // anywhere keeps the usage box away.
     auto fault = [&result](const std::string& what) {
@@ -92,11 +93,13 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
         std::string value;
         if (name == "/S") {
             result.silent = true;
-        } else if (name == "/RUN") {
+        } else if (name == "/RUN" && !uninstaller) {
             result.run = true;
         } else if (name == "/?") {
             result.help = true;
-        } else if (TakeValue(argument, "/D=", &value)) {
+        } else if (uninstaller && TakeValue(argument, "/CLEANUP=", &value)) {
+            result.cleanup = value;
+        } else if (!uninstaller && TakeValue(argument, "/D=", &value)) {
             if (std::exchange(folderGiven, true)) fault("安装文件夹给了两次：" + argument);
             result.folder = InstallFolderOf(value);
             if (result.folder.empty()) fault("安装文件夹须是带驱动器号的完整路径，且不是根目录：" + argument);
@@ -111,7 +114,13 @@ CommandLine ParseCommandLine(const std::string& commandLine) {
     return result;
 }
 
-std::string UsageText() {
+std::string UsageText(bool uninstaller) {
+    if (uninstaller)
+        return "用法：uninstall.exe [/S] [/LOG=文件] [/?]\n\n"
+               "/S\t不显示窗口和消息框，直接卸载\n"
+               "/LOG=文件\t把卸载过程追加记录到这个文件\n"
+               "/?\t显示本说明\n\n"
+               "/S 的退出代码：0 卸载成功，1 卸载失败，2 参数有误。";
     return "用法：TolvaneSetup.exe [/S] [/D=文件夹] [/LOG=文件] [/RUN] [/?]\n\n"
            "/S\t不显示窗口和消息框，直接安装\n"
            "/D=文件夹\t安装到这个文件夹（带驱动器号的完整路径，可加引号）\n"
@@ -124,7 +133,8 @@ std::string UsageText() {
 int ShowUsage(const CommandLine& commandLine) {
     const bool error = !commandLine.usageError.empty();
     if (!commandLine.silent) {
-        const std::string text = error ? commandLine.usageError + "\n\n" + UsageText() : UsageText();
+        const std::string usage = UsageText(commandLine.uninstaller);
+        const std::string text = error ? commandLine.usageError + "\n\n" + usage : usage;
         (void)MessageBoxA(nullptr, text.c_str(), "Tolvane安装程序", error ? MB_ICONERROR : MB_ICONINFORMATION);
     }
     return error || commandLine.silent ? kUsageExitCode : 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The switches the installer takes on its command line, for scripted installs.
+// The switches the installer and the uninstaller take on their command lines,
+// for scripted installs and uninstalls.
 #include <string>
 
 namespace installer {
@@ -11,6 +12,8 @@ struct CommandLine {
     std::string folder;      // /D=: the install folder, checked and in full form; empty when not given
     std::string logPath;     // /LOG=: the log file, in full form; empty when not given
     std::string usageError;  // what is wrong with the command line; empty when nothing is
+    bool uninstaller = false;  // read as the uninstaller's: no /D= or /RUN
+    std::string cleanup;       // the uninstaller's own /CLEANUP=, from the copy that finishes its work
 };
 
 constexpr int kUsageExitCode = 2;
@@ -18,11 +21,11 @@ constexpr int kUsageExitCode = 2;
 // Reads a whole command line, the program's name first. Switches are case-
 // insensitive and may come in any order; double quotes group, anywhere in an
 // argument, and are removed. A relative log path is taken from the current
-// directory of the moment.
-CommandLine ParseCommandLine(const std::string& commandLine);
+// directory of the moment. The uninstaller takes /S, /LOG=, /? and /CLEANUP=.
+CommandLine ParseCommandLine(const std::string& commandLine, bool uninstaller = false);
 
-// The usage text, in the ANSI code page.
-std::string UsageText();
+// The usage text of the installer or the uninstaller, in the ANSI code page.
+std::string UsageText(bool uninstaller = false);
 
 // Answers /? and usage errors: the usage box (never in silent mode), then the
 // exit code, 0 for /? and kUsageExitCode for an error.

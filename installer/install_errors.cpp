@@ -4,7 +4,13 @@ namespace installer {
 
 namespace {
 constexpr const char* kDamagedText = "安装包已损坏，请重新下载。";
+
+// Needed space is rounded up and free space down, so that a shortfall never reads as enough.
+uint64_t InMegabytes(uint64_t bytes, bool up) {
+    constexpr uint64_t kMegabyte = 1 << 20;
+    return bytes / kMegabyte + (up && bytes % kMegabyte ? 1 : 0);
 }
+}  // namespace
 
 std::string InstallFailureReason(int result, const unpack::FailureInfo& failure) {
     if (result == kFolderNotLocked) return "无法锁定安装文件夹：" + failure.path;
@@ -19,6 +25,11 @@ std::string InstallFailureReason(int result, const unpack::FailureInfo& failure)
     case unpack::Failure::FileNotWritten: reason = "无法写入文件：" + failure.path; break;
     case unpack::Failure::FileInUse: reason = "文件正在使用中：" + failure.path; break;
     case unpack::Failure::DataCorrupt: reason = "文件数据已损坏：" + failure.path; break;
+    case unpack::Failure::NoSpace:
+        reason = "磁盘空间不足：需要 " + std::to_string(InMegabytes(failure.needed, true)) + " MB，可用 " +
+                 std::to_string(InMegabytes(failure.available, false)) + " MB。";
+        break;
+    case unpack::Failure::Stopped: reason = "安装已取消。"; break;
     case unpack::Failure::None: reason = "无法开始解压。"; break;
     }
     return reason;

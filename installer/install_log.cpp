@@ -1,8 +1,8 @@
 #include "installer/install_log.h"
+#include "installer/version_resource.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 namespace installer {
@@ -36,31 +36,29 @@ void WriteRunLine(const std::string& line, bool ends) {
     if (ends) log.inRun = false;
 }
 
-// The file version from the program's own version resource.
-std::string OwnVersion() {
-    const LPCSTR versionType = MAKEINTRESOURCEA(16);  // RT_VERSION
-    const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(VS_VERSION_INFO), versionType);
-    const HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
-    // VS_VERSIONINFO: three WORDs and the key "VS_VERSION_INFO" in UTF-16,
-    // padded to 40 bytes, then the fixed part.
-    constexpr DWORD kFixedAt = 40;
-    if (!bytes || SizeofResource(nullptr, found) < kFixedAt + sizeof(VS_FIXEDFILEINFO)) return "?";
-    VS_FIXEDFILEINFO fixed;
-    std::memcpy(&fixed, bytes + kFixedAt, sizeof(fixed));
-    if (fixed.dwSignature != 0xFEEF04BD) return "?";
-    char text[48];
-    (void)std::snprintf(text, sizeof(text), "%u.%u.%u.%u", unsigned{HIWORD(fixed.dwFileVersionMS)},
-                        unsigned{LOWORD(fixed.dwFileVersionMS)}, unsigned{HIWORD(fixed.dwFileVersionLS)},
-                        unsigned{LOWORD(fixed.dwFileVersionLS)});
-    return text;
-}
-
 std::string SizeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return "不存在";
     const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return std::to_string(size) + " 字节";
+}
+
+// The first line of a run: the date and time, then what runs.
+void StartRun(const std::string& what) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[32];
+    (void)std::snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u ", now.wYear, now.wMonth, now.wDay,
+                        now.wHour, now.wMinute, now.wSecond);
+    Log& log = TheLog();
+    const std::lock_guard<std::mutex> guard(log.lock);
+    if (!log.file) return;
+    WriteLine(log, stamp + what);
+    log.inRun = true;
+}
+
+void WriteResult(const char* success, const char* failure, const std::string& failureReason) {
+    WriteRunLine(failureReason.empty() ? std::string(success) : failure + ("\r\n" + failureReason), true);
 }
 
 }  // namespace
@@ -76,27 +74,23 @@ bool OpenInstallLog(const std::string& path) {
 }
 
 void LogStart(const std::string& payload, const std::string& folder) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char stamp[32];
-    (void)std::snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay,
-                        now.wHour, now.wMinute, now.wSecond);
-    const std::string line = std::string(stamp) + " 开始安装。安装程序：" + shell::OwnPath() + "，版本 " + OwnVersion() +
-                             "；安装包：" + payload + "，" + SizeOf(payload) + "；安装文件夹：" + folder;
-    Log& log = TheLog();
-    const std::lock_guard<std::mutex> guard(log.lock);
-    if (!log.file) return;
-    WriteLine(log, line);
-    log.inRun = true;
+    StartRun("开始安装。安装程序：" + shell::OwnPath() + "，版本 " + ModuleVersion(nullptr).value_or("?") + "；安装包：" +
+             payload + "，" + SizeOf(payload) + "；安装文件夹：" + folder);
+}
+
+void LogUninstallStart(const std::string& folder) {
+    StartRun("开始卸载。卸载程序：" + shell::OwnPath() + "；安装文件夹：" + folder);
 }
 
 void LogWaiting() { WriteRunLine("另一个安装程序正在安装到这个文件夹，等它结束。", false); }
 
 void LogEntry(const std::string& path) { WriteRunLine("已解压：" + path, false); }
 
-void LogResult(const std::string& failureReason) {
-    WriteRunLine(failureReason.empty() ? "安装成功。" : "安装失败。\r\n" + failureReason, true);
-}
+void LogResult(const std::string& failureReason) { WriteResult("安装成功。", "安装失败。", failureReason); }
+
+void LogRemoved(const std::string& path) { WriteRunLine("已删除：" + path, false); }
+
+void LogUninstallResult(const std::string& failureReason) { WriteResult("卸载成功。", "卸载失败。", failureReason); }
 
 void LogInterrupted() { WriteRunLine("安装中断：解压时窗口被关闭。", true); }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The install log of /LOG=: appended to, in the ANSI code page, one line for
-// the start of each install run, one for each entry unpacked, and the result.
+// The log of /LOG=: appended to, in the ANSI code page, one line for the start
+// of each install or uninstall run, one for each entry unpacked or item
+// removed, and the result.
 // Without an open log every call does nothing. Callable from any thread.
 #include <string>
 
@@ -20,5 +21,11 @@ void LogEntry(const std::string& path);
 void LogResult(const std::string& failureReason);
 // The window was closed during the run.
 void LogInterrupted();
+
+// An uninstall run: its start line (date, time, the uninstaller, the install
+// folder), each item removed, and its result as LogResult writes it.
+void LogUninstallStart(const std::string& folder);
+void LogRemoved(const std::string& path);
+void LogUninstallResult(const std::string& failureReason);
 
 }  // namespace installer

@@ -27,6 +27,7 @@ struct InstallRun {
     std::atomic<int> result{0};
     unpack::FailureInfo failure;  // written before result, read after done
     std::atomic<bool> ended{false};
+    RunStop stop;  // the window closed: the run stops after its entry and is undone
     UniqueKernelHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
 };
 
@@ -37,11 +38,12 @@ DWORD WINAPI UnpackJob(void* parameter) {
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
     unpack::FailureInfo failure;
     // The check's label is on the screen before the check starts, the bar empty.
-    const int result = UnpackPayload(ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure,
-                                     [] { ShowProgressNow("正在校验安装包…", 0); });
+    const int result = UnpackPayload(
+        ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure, [] { ShowProgressNow("正在校验安装包…", 0); },
+        &run->stop);
     run->failure = failure;
     run->result = result;
-    if (result == 1) {
+    if (result == 1 && !run->stop.Requested()) {
         ShowProgressNow();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
@@ -95,8 +97,14 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
 
     InstallWait(*run);
     EndProgressView();
+    // The window is gone: a run that changes the folder is stopped and undone before the program ends.
+    if (!run->ended && run->stop.Request()) {
+        (void)WaitForSingleObject(run->done.get(), INFINITE);
+        run->result = 0;  // even one that completed meanwhile: no shortcut, the program ends as closed
+        run->ended = false;
+    }
     if (run->result == 1) {
-        LogResult(WriteShortcut(run->folder, run->programFile));
+        LogResult(FinishInstall(run->folder, run->programFile));
     } else if (!run->ended) {
         LogInterrupted();
     } else {

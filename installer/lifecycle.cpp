@@ -7,6 +7,8 @@
 #include "installer/install_log.h"
 #include "installer/silent_install.h"
 #include "installer/texts.h"
+#include "installer/uninstall.h"
+#include "installer/uninstaller_image.h"
 #include "installer/window_gate.h"
 #include "services/shell/dll_search.h"
 #include "services/ui/services.h"
@@ -72,6 +74,7 @@ std::optional<int32_t> OnMinimiseButton(const ui::EventArgs&) {
 }
 
 static int EntryPoint() {
+    if (RunsAsUninstaller()) ui::EndProgram(RunUninstaller());
     // Before the services make the own folder current: a relative log path is the caller's.
     commandLine = ParseCommandLine(GetCommandLineA());
     if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));

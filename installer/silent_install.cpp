@@ -18,7 +18,7 @@ int InstallSilently(const CommandLine& commandLine) {
     // No component window: no progress events, only the log's entries.
     unpack::FailureInfo failure;
     const int result = UnpackPayload(unpack::Unpacker{}, folder, &failure);
-    std::string fault = result == 1 ? WriteShortcut(folder, programFileName) : InstallFailureReason(result, failure);
+    std::string fault = result == 1 ? FinishInstall(folder, programFileName) : InstallFailureReason(result, failure);
     if (fault.empty() && commandLine.run) fault = StartInstalledProgram(folder, programFileName);
     LogResult(fault);
     return fault.empty() ? 0 : 1;

@@ -9,7 +9,8 @@
 # "many"; BENCH_BUILD names another folder that holds the two programs, such
 # as a copy of an earlier build's). Two payloads: the unpacking benchmark's
 # (~150 MB in ~2,000 files) and 10,000 small files in 100 folders, where
-# progress reports come most often. CPU seconds: the Windows process (for the installer, less what it
+# progress reports come most often. The reinstall is the same install again
+# over the one just made. CPU seconds: the Windows process (for the installer, less what it
 # used before the click) plus the wineserver's share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,9 +33,11 @@ hz=$(getconf CLK_TCK)
 ticks() { [ -n "$1" ] && awk '{ print $14 + $15 }' "/proc/$1/stat" || echo 0; }
 now() { date +%s.%N; }
 
-# install_run: one install; prints "wall cpu".
+# install_run [over]: one install, into a fresh folder or over the install
+# there (a reinstall of the same payload); prints "wall cpu".
 install_run() {
-  rm -rf "$drive/tolv" "$HOME/Desktop/Tolvane.lnk"
+  [ "${1:-}" = over ] || rm -rf "$drive/tolv"
+  rm -f "$HOME/Desktop/Tolvane.lnk"
   sync
   (cd "$drive/setup" && exec /usr/bin/time -f '%U %S' -o "$work/time.txt" wine ./TolvaneSetup.exe) \
     >/dev/null 2>&1 &
@@ -67,6 +70,8 @@ process_run() {
       -v hz="$hz" 'BEGIN { printf "%.3f %.3f\n", t1 - t0, u + s + (sa - sb) / hz }'
 }
 
+reinstall_run() { install_run over; }
+
 # unpack_run: the unpacker alone into D:\out. nsis_run: the NSIS installer, silent, into D:\nsis.
 unpack_run() { process_run out wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'; }
 nsis_run() {
@@ -96,13 +101,13 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   cp "$work/$payload.zip" "$drive/setup/qzr.dat"
   cp "$work/$payload-nsis.exe" "$drive/setup/nsis-setup.exe"
   one_file "$payload"
-  kinds=(unpack install nsis onefile)
+  kinds=(unpack install reinstall nsis onefile)
   for kind in "${kinds[@]}"; do : >"$work/$payload-$kind.runs"; done
   # Alternated, so that a change of load on the machine meets all alike.
   for _ in $(seq "$runs"); do
     for kind in "${kinds[@]}"; do "${kind}_run" >>"$work/$payload-$kind.runs"; done
   done
-  diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the install differs from the unpacker's tree" >&2; exit 1; }
+  diff -rq --exclude=.tolvane "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the install differs from the unpacker's tree" >&2; exit 1; }
   diff -rq "$drive/nsis" "$drive/out" >/dev/null || { echo "bench: NSIS's tree differs from the unpacker's" >&2; exit 1; }
   # The last run of the list was the one-file installer's.
   diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the one-file install differs" >&2; exit 1; }
@@ -113,7 +118,7 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   for kind in "${kinds[@]}"; do
     printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" "$(column "$kind" 1)" "$(column "$kind" 2)"
   done
-  for pair in "unpack nsis" "install unpack" "install nsis" "onefile nsis"; do
+  for pair in "unpack nsis" "install unpack" "install nsis" "reinstall install" "onefile nsis"; do
     set -- $pair
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done

@@ -49,4 +49,13 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target,
                     const std::optional<std::string>& arguments = {},
                     const std::optional<std::string>& workingFolder = {});
 
+// The target path of a shell link; empty when the link cannot be read or has
+// none. Needs COM initialised on the calling thread.
+std::string ShortcutTarget(const std::string& linkPath);
+
+// True when a running process's program is this very file: the images of the
+// processes are compared with it by file identity, not by name, so that
+// another program of the same name elsewhere does not count.
+bool ProgramRuns(const std::string& programPath);
+
 }  // namespace shell

@@ -28,7 +28,7 @@ bool MoveToEntry(unzFile archive, uint32_t index) {
     return (index == 0 ? unzGoToFirstFile(archive) : unzGoToNextFile(archive)) == UNZ_OK;
 }
 
-std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index) {
+std::optional<EntryInfo> ReadCentralInfo(unzFile archive, uint32_t index, uint32_t* dosDate) {
     if (!MoveToEntry(archive, index)) return std::nullopt;
     unz_file_info64 record{};
     std::array<char, kMaxPath> name{};
@@ -36,16 +36,24 @@ std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index) {
         return std::nullopt;
     // minizip's own check lets other methods through (read raw); only these two can be unpacked.
     if (record.compression_method != 0 && record.compression_method != Z_DEFLATED) return std::nullopt;
-    std::optional<std::vector<unsigned char>> extra = ReadLocalExtra(archive);
-    if (!extra) return std::nullopt;
 
     EntryInfo info;
     info.nameTooLong = record.size_filename >= name.size();
     if (!info.nameTooLong) info.name.assign(name.data(), record.size_filename);
     info.utf8Name = (record.flag & kUtf8NameFlag) != 0;
     info.attributes = DeriveAttributes(static_cast<uint32_t>(record.external_fa));
-    info.times = ReadEntryTimes(static_cast<uint32_t>(record.dosDate), *extra);
     info.uncompressedSize = record.uncompressed_size;
+    if (dosDate) *dosDate = static_cast<uint32_t>(record.dosDate);
+    return info;
+}
+
+std::optional<EntryInfo> ReadEntryInfo(unzFile archive, uint32_t index) {
+    uint32_t dosDate = 0;
+    std::optional<EntryInfo> info = ReadCentralInfo(archive, index, &dosDate);
+    if (!info) return std::nullopt;
+    std::optional<std::vector<unsigned char>> extra = ReadLocalExtra(archive);
+    if (!extra) return std::nullopt;
+    info->times = ReadEntryTimes(dosDate, *extra);
     return info;
 }
 

@@ -25,6 +25,12 @@ struct EntryInfo {
 // current entry); false when the entries are exhausted.
 bool MoveToEntry(unzFile archive, uint32_t index);
 
+// Moves to entry index as MoveToEntry does and reads what its central record
+// says (its times not included; dosDate, when given, receives the record's
+// MS-DOS date and time). Empty when the entries are exhausted or the record is
+// bad or names a method other than stored or deflated.
+std::optional<EntryInfo> ReadCentralInfo(unzFile archive, uint32_t index, uint32_t* dosDate = nullptr);
+
 // Moves to entry index as MoveToEntry does and reads its information. Empty when the entries are
 // exhausted or the entry cannot be read: a bad central record, a method other
 // than stored or deflated, a local header that is unreadable or disagrees.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace unpack {
@@ -7,15 +8,18 @@ namespace unpack {
 // destination, names a device, it or its destination path is too long, or it
 // has no form in the ANSI code page.
 // FileInUse: another process has the entry's file open.
+// NoSpace: the payload does not fit on the volume (found before the run).
+// Stopped: the caller's beforeEntry stopped the run.
 enum class Failure {
     None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
-    DataCorrupt
+    DataCorrupt, NoSpace, Stopped
 };
 
 // What went wrong in a run whose result is not 1, for the installer's error message.
 struct FailureInfo {
     Failure kind = Failure::None;
     std::string path;  // the destination path or folder concerned (the archive for archive faults), ANSI
+    uint64_t needed = 0, available = 0;  // NoSpace: bytes
 };
 
 }  // namespace unpack

@@ -64,6 +64,10 @@ int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std:
                  const std::string& destination) {
     const WalkEnd end = WalkEntries(
         archive, archiveName, destination, NameForm{SystemLeadByte, CP_ACP}, [&](const EntryStep& step, bool& stop) {
+            if (unpacker.beforeEntry) {
+                const Failure refused = unpacker.beforeEntry(step.index);
+                if (refused != Failure::None) return refused;
+            }
             const Failure fault = UnpackEntry(archive, step.entry, step.path);
             if (fault != Failure::None) return fault;
             if (unpacker.entryDone) unpacker.entryDone(step.path);

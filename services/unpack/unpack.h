@@ -20,6 +20,9 @@ struct Unpacker {
     HWND window = nullptr;
     std::function<std::optional<int32_t>(int32_t percent)> raiseProgress;
     std::function<void(const std::string& path)> entryDone;
+    // beforeEntry, when set, runs before entry index (counted from 0) is written; a failure it answers
+    // ends the run there, reported for the entry's path.
+    std::function<Failure(uint32_t index)> beforeEntry;
 };
 
 // 1: every readable entry unpacked, or stopped by the handler; 0: a failure

@@ -230,11 +230,11 @@ tolvane_msgbox_text() {
   iconv -f GBK -t UTF-8 "$TOLVANE_OUTPUT/winspy.out"
 }
 
-# tolvane_dismiss_msgbox WID: press OK on the message box and wait until it is gone.
+# tolvane_dismiss_msgbox WID [BUTTON=ok]: press OK (or yes, no) on the message box and wait until it is gone.
 tolvane_dismiss_msgbox() {
   local title ticks=50
   title=$(xdotool getwindowname "$1") || return 1
-  tolvane_winspy ok "$title" || { echo "no message box titled $title" >&2; return 1; }
+  tolvane_winspy "${2:-ok}" "$title" || { echo "no message box titled $title" >&2; return 1; }
   while xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; do
     [ "$ticks" -gt 0 ] || { echo "message box $title still shown" >&2; return 1; }
     ticks=$((ticks - 1))

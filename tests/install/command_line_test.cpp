@@ -91,3 +91,27 @@ TEST(CommandLine, SilentUsageIsExitCodeTwo) {
         EXPECT_EQ(installer::ShowUsage(parsed), installer::kUsageExitCode);
     }
 }
+
+// The uninstaller's command line: /S, /LOG= and /? as the installer's; the
+// installer's /D= and /RUN mean nothing to it, and only it takes /CLEANUP=.
+TEST(CommandLine, UninstallerSwitches) {
+    struct Case {
+        const char* line;
+        bool uninstaller, error;
+        std::string cleanup;
+    };
+    const Case cases[] = {
+        {"uninstall.exe /s /LOG=D:\\u.log", true, false, ""},
+        {"\"C:\\t\\uninstall.exe\" /CLEANUP=1c,2a0", true, false, "1c,2a0"},
+        {"uninstall.exe /S /D=E:\\tolv", true, true, ""},
+        {"uninstall.exe /RUN /S", true, true, ""},
+        {"TolvaneSetup.exe /CLEANUP=1c,2a0", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CommandLine parsed = ParseCommandLine(c.line, c.uninstaller);
+        EXPECT_EQ(parsed.usageError.empty(), !c.error);
+        EXPECT_EQ(parsed.cleanup, c.cleanup);
+    }
+    EXPECT_EQ(installer::UsageText(true).rfind("用法：uninstall.exe [/S] [/LOG=文件] [/?]", 0), 0u);
+}

@@ -19,9 +19,22 @@ INSTALL_DRIVES=(D)
 mkdir -p "$SETUP_DIR" "$PAYLOAD_SRC" "$HOME/Desktop"
 cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
 
-# Later tests of the session must not see our drives, also after a failure.
+# The installer's own hidden bookkeeping in the install folder: the install
+# record, and during a run its journal and backups.
+INSTALL_DATA=.tolvane
+# payload_tree_is SOURCE FOLDER: the installed tree is SOURCE's, byte for byte, beside the bookkeeping
+# and the uninstaller that a complete install writes.
+payload_tree_is() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe "$1" "$2"; }
+
+# A complete install's entry in the list of programs.
+UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'
+no_entry() { ! wine reg query "$UNINSTALL_KEY" </dev/null >/dev/null 2>&1; }
+remove_entry() { wine reg delete "$UNINSTALL_KEY" /f </dev/null >/dev/null 2>&1; }
+
+# Later tests of the session must not see our drives or entry, also after a failure.
 install_end() {
   local letter
+  remove_entry
   for letter in "${INSTALL_DRIVES[@]}"; do tolvane_unmap_drive "$letter"; done
   tolvane_restart_server
   umount "$SMALL_DISK" 2>/dev/null
@@ -54,6 +67,17 @@ fill_small_disk() {
   rm -rf "$SMALL_DISK/tolv" "$SMALL_DISK/filler"
   free=$(df --output=avail -B1 "$SMALL_DISK" | tail -n 1)
   head -c $((free - $(stat -c %s "$PAYLOAD_SRC/Tolvane.exe") - 65536)) /dev/zero >"$SMALL_DISK/filler"
+}
+# space_reason: the reason a payload of all of $PAYLOAD_SRC is refused on the
+# filled small disk: each file in whole clusters, rounded up to MB; the space
+# free, rounded down.
+space_reason() {
+  local cluster needed=0 size free
+  cluster=$(stat -f -c %S "$SMALL_DISK")
+  while IFS= read -r size; do needed=$((needed + (size + cluster - 1) / cluster * cluster)); done \
+    < <(find "$PAYLOAD_SRC" -type f -printf '%s\n')
+  free=$(df --output=avail -B1 "$SMALL_DISK" | tail -n 1)
+  printf '磁盘空间不足：需要 %d MB，可用 %d MB。' $(((needed + 1048575) / 1048576)) $((free / 1048576))
 }
 # run_installed: the installed program runs from D:\tolv (its record kept
 # elsewhere), so a reinstall finds Tolvane.exe in use; sets PROGRAM_PID.
@@ -89,6 +113,18 @@ make_hold_entry() { head -c "$HOLD_SIZE" /dev/urandom >"$PAYLOAD_SRC/hold.bin"; 
 hold_run() {
   mkdir -p "$INSTALL_DIR" && rm -f "$INSTALL_DIR/hold.bin" && mkfifo "$INSTALL_DIR/hold.bin" &&
     exec 9<>"$INSTALL_DIR/hold.bin"
+}
+# wait_held FIFO: until the run is in its write to the FIFO (data waits in it).
+wait_held() {
+  python3 - "$1" "$INSTALL_WAIT" <<'PY'
+import fcntl, os, struct, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+for _ in range(int(sys.argv[2]) * 20):
+    if struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]:
+        sys.exit(0)
+    time.sleep(0.05)
+sys.exit(1)
+PY
 }
 release_run() {
   head -c "$HOLD_SIZE" <&9 >/dev/null
@@ -179,16 +215,21 @@ no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
 
 # --- Installs from the command line ---
 
-# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS to its end
+# run_watched PROGRAM ARGS...: run PROGRAM (a Unix path) with ARGS to its end
 # while watching the X display; sets TOLVANE_EXIT and TOLVANE_X_MAPPED.
-install_with() {
-  rm -f "$DESKTOP_LINK"
+run_watched() {
   tolvane_x_watch_start || return 1
-  tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
+  tolvane_start "$@"
   tolvane_wait_exit "$TOLVANE_PID" 30 >/dev/null
   local ended=$?
   tolvane_x_watch_stop
   return $ended
+}
+
+# install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS, watched, without a shortcut before.
+install_with() {
+  rm -f "$DESKTOP_LINK"
+  run_watched "$SETUP_DIR/TolvaneSetup.exe" "$@"
 }
 
 # log_lines FILE: the log's lines in UTF-8, without their CR.

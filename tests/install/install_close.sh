@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Closing the window while the payload is being unpacked, by the close button
 # and by Esc, at many moments of the run: the installer always ends at once
-# with exit code 0, shows no box (neither the fatal stop's nor the install
+# with exit code 0, once the run is undone, shows no box (neither the fatal stop's nor the install
 # error's), starts nothing and writes no shortcut.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
@@ -26,7 +26,13 @@ for run in $(seq 0 23); do
   click_install
   sleep "$delay"
   if ((run % 2)); then tolvane_key Escape; else click_at 596 20; fi
-  if ! tolvane_wait_exit "$INSTALLER_PID" 10 >/dev/null; then
+  # The run ends its entry before it stops: the held one is let through.
+  cat <&9 >/dev/null &
+  drain=$!
+  ended=0
+  tolvane_wait_exit "$INSTALLER_PID" 10 >/dev/null || ended=$?
+  kill "$drain"
+  if ((ended)); then
     for title in 运行时错误 Tolvane安装程序; do
       box=$(tolvane_find_msgbox "$title" 0 2>/dev/null) && tolvane_fail "$what: a box titled $title: $(tolvane_msgbox_text "$box")"
     done
@@ -34,6 +40,7 @@ for run in $(seq 0 23); do
   fi
   tolvane_check "$what: exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
   tolvane_check "$what: the run was under way: nothing after the held entry is there" test ! -e "$INSTALL_DIR/f0751.txt"
+  tolvane_check "$what: undone: only the test's own FIFO is left" tolvane_equal hold.bin "$(ls -A "$INSTALL_DIR")"
   tolvane_check "$what: it had not ended" test ! -e "$INSTALL_DIR/Tolvane.exe.start.txt"
   tolvane_check "$what: no shortcut" test ! -e "$DESKTOP_LINK"
   exec 9<&-

@@ -9,7 +9,7 @@ set -uo pipefail
 
 TITLE="Tolvane安装程序"
 DRIVE_E=$INSTALL_SCRATCH/e   # made only when its case fixes it: a drive without a medium
-# Drive F: a disk of 8 MB, filled by its case until the payload no longer fits.
+# Drive F: a disk of 8 MB, filled by its case until the payload no longer fits: refused before anything is written.
 tolvane_check "a small disk is mounted" mount_small_disk
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
@@ -32,7 +32,7 @@ truncated payload|head -c $(($(stat -c %s "$GOOD") / 2)) "$GOOD" >"$SETUP_DIR/qz
 corrupt entry|corrupt_copy "$GOOD" "$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\tolv\data.bin||cp "$GOOD" "$SETUP_DIR/qzr.dat"|D
 file that cannot be written|cp "$GOOD" "$SETUP_DIR/qzr.dat" && mkdir -p "$INSTALL_DIR/data.bin"|无法写入文件：D:\tolv\data.bin||rmdir "$INSTALL_DIR/data.bin"|D
 folder that cannot be made|cp "$GOOD" "$SETUP_DIR/qzr.dat"|无法创建文件夹：E:\tolv||mkdir "$DRIVE_E"|E
-full disk|fill_small_disk|无法写入文件：F:\tolv\data.bin||rm "$SMALL_DISK/filler"|F
+payload larger than the free space|fill_small_disk|$(space_reason)||rm "$SMALL_DISK/filler"|F
 reinstall while the program runs|run_installed|文件正在使用中：D:\tolv\Tolvane.exe|Tolvane可能正在运行，请先关闭Tolvane，然后重试。|stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10|D
 CASES
 )
@@ -47,6 +47,7 @@ while IFS='|' read -r name prepare reason advice fix drive; do
     F) unix_folder=$SMALL_DISK/tolv ;;
   esac
   tolvane_check "$name: prepared" eval "$prepare"
+  reason=$(eval "echo \"$reason\"")
   tolvane_check "$name: the installer shows its window" start_installer
   if [ "$drive" != D ]; then
     # The drop-down list: C:, D:, E:, F:, Z:, 16 pixels apart from 360.

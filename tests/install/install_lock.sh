@@ -52,7 +52,7 @@ tolvane_check "the first ends" tolvane_wait_exit "$first" 30
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the second ends" tolvane_wait_exit "$second" 30
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"
+tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 # Two start lines and two waits, then the entries of one unpacking after the
 # other's (those of two at once would mix), and two results.
 tolvane_check "the log has the entries of one unpacking after the other's" \

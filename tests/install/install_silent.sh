@@ -31,7 +31,7 @@ LOG=$SETUP_DIR/install.log
 tolvane_check "installs" install_with /s '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
-tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"
+tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "the shortcut points to the program" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "the program was not started" test ! -e "$started_record"
@@ -60,7 +60,7 @@ target='E:\程序 文件\套件\Tolvane'
 tolvane_check "installs" install_with "/D=e:\\程序 文件\\套件\\Tolvane\\" /S '/LOG=E:\安装记录.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
-tolvane_check "the tree is the payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$DRIVE_E/程序 文件/套件/Tolvane"
+tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$DRIVE_E/程序 文件/套件/Tolvane"
 tolvane_check "the shortcut points to the program there" \
   tolvane_equal "$target\\Tolvane.exe" "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "the log's lines are GBK" iconv -f GBK -t UTF-8 -o /dev/null "$DRIVE_E/安装记录.log"
@@ -78,14 +78,16 @@ truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_D
 corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
 folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv
-full disk|fill_small_disk|无法写入文件：G:\\tolv\\data.bin|G:\\tolv|$SMALL_DISK/tolv
+payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv
 reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR
 CASES
 )
 while IFS='|' read -r name prepare reason folder unix_folder; do
   echo "--- /S fails: $name"
   rm -rf "$INSTALL_DIR" "$SETUP_DIR/failed.log"
+  remove_entry
   tolvane_check "$name: prepared" eval "$prepare"
+  reason=$(eval "echo \"$reason\"")
   tolvane_check "$name: the installer runs" install_with /S "/D=$folder" '/LOG=D:\setup\failed.log'
   tolvane_check "$name: with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
   tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
@@ -94,6 +96,8 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
   tolvane_check "$name: no shortcut was written" test ! -e "$DESKTOP_LINK"
+  tolvane_check "$name: no entry in the list of programs" no_entry
+  tolvane_check "$name: no uninstaller" test ! -e "$unix_folder/uninstall.exe"
 done <<<"$cases"
 tolvane_check "the running program is closed" eval 'stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10'
 rm -f "$SMALL_DISK/filler"

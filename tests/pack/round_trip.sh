@@ -83,6 +83,6 @@ times_match() {
   done < <(cd "$src" && find . -type f)
 }
 tolvane_check "every file has its last-write time, to the second, and that as its last-access time" times_match
-tolvane_check "every file and folder is there with its contents" diff -r "$src" "$INSTALL_DIR"
+tolvane_check "every file and folder is there with its contents" payload_tree_is "$src" "$INSTALL_DIR"
 # The installer leaves every file it writes normal, a read-only one too.
 tolvane_check "the read-only file comes out writable" tolvane_equal w "$(stat -c %A "$INSTALL_DIR/data/readonly.txt" | cut -c3)"

@@ -146,7 +146,7 @@ TEST_F(StartProgram, ConsoleProgramReturnsAtOnce) {
     const std::string path = nextRecord(false);
     const UniqueKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, "TolvaneProbeRelease"));
     ASSERT_TRUE(release);
-    ASSERT_TRUE(shell::StartProgram(consoleProbeCommand() + " --hold=TolvaneProbeRelease"));
+    ASSERT_TRUE(shell::StartProgram(consoleProbeCommand() + " --wait-for=TolvaneProbeRelease"));
     Record record = awaitRecord(path);
     EXPECT_EQ(record["cwd"], shell::OwnFolder());
     EXPECT_EQ(record.count("ended"), 0u);

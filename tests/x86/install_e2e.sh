@@ -4,7 +4,8 @@
 # in D:\tolv with its contents and times, the installed program started from
 # the installer's folder with a normal window, the desktop shortcut to it, and
 # exit code 0. Then the same install from a script (/S /D= /LOG=), without any
-# window on the display, with its log in GBK. Wine reads drives when its
+# window on the display, with its log in GBK, and its silent uninstall as the
+# list of programs names it. Wine reads drives when its
 # server starts, so the server is restarted to map D: and again to remove it:
 # run it alone. Everything runs emulated; a window program takes several
 # seconds to start.
@@ -71,8 +72,9 @@ tolvane_check "the installed program was started" test -f "$record"
 tolvane_check "its window is shown" tolvane_find_window 'Tolvane probe' 120
 tolvane_check "from the installer's folder, by its path, with a normal window" tolvane_equal \
   "$(printf 'cwd=D:\\setup\ncmdline=D:\\tolv\\Tolvane.exe\nshow=1\nflags=1')" "$(head -n 4 "$record")"
-tolvane_check "nothing else is in D:\\tolv" tolvane_equal \
-  "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt | LC_ALL=C sort)" \
+tolvane_check "nothing else is in D:\\tolv, beside the install record and the uninstaller" tolvane_equal \
+  "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt ./.tolvane ./.tolvane/record ./uninstall.exe |
+     LC_ALL=C sort)" \
   "$(cd "$drive/tolv" && find . | LC_ALL=C sort)"
 
 tolvane_check "the desktop shortcut is written" test -f "$link"
@@ -102,6 +104,20 @@ tolvane_check "the log names the installer, its version and the folder" \
 tolvane_check "then each entry and the result" tolvane_equal \
   "$(printf '已解压：D:\\静默 安装\\tolv\\%s\n' 'docs\' Tolvane.exe 'docs\readme.txt' data.bin; echo '安装成功。')" \
   "$(tail -n +2 <<<"$log")"
+
+# The silent install's entry in the list of programs, and its silent uninstall.
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'
+quiet=$(wine reg query "$key" /v QuietUninstallString </dev/null 2>/dev/null | iconv -f GBK -t UTF-8 | tr -d '\r')
+tolvane_check "the entry names its silent uninstall" tolvane_equal '"D:\静默 安装\tolv\uninstall.exe" /S' \
+  "$(sed -n 's/^ *QuietUninstallString *REG_SZ *//p' <<<"$quiet")"
+tolvane_start "$silent/uninstall.exe" /S
+tolvane_check "the silent uninstaller ends" tolvane_wait_exit "$TOLVANE_PID" 120
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+tolvane_check "the entry is gone" eval '! wine reg query "$key" </dev/null >/dev/null 2>&1'
+tolvane_check "the shortcut is gone" test ! -e "$link"
+# Its copy in the temporary folder removes the uninstaller and the folder once it has ended.
+for _ in $(seq 1200); do [ -e "$silent" ] || break; sleep 0.1; done
+tolvane_check "the install folder is gone" test ! -e "$silent"
 
 # Last, one signed download: the shipped installer carrying the same files,
 # signed with a throw-away key, installed from a folder that holds nothing else.

@@ -6,14 +6,19 @@
 // program then shows a small window and waits for input until the window is
 // closed or --exit-after=MS has passed (60 s by default), and appends ended=1
 // on its way out. The console build writes the record and ends at once, or,
-// with --hold=NAME, once the named event is set (at most 60 s), appending
+// with --wait-for=NAME, once the named event is set (at most 60 s), appending
 // ended=1.
+// With --hold=PATH (the rest of the command line) the window program keeps
+// that file open, sharing reads only, until it ends: another program that
+// holds a file the way an editor or a viewer does.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "services/shell/handle.h"
 
 namespace {
 
@@ -47,6 +52,13 @@ void WriteRecord(const std::string& record) {
 }
 
 #ifndef TOLVANE_PROBE_CONSOLE
+UniqueFileHandle HeldFile() {
+    const char* option = std::strstr(GetCommandLineA(), "--hold=");
+    if (!option) return UniqueFileHandle();
+    return UniqueFileHandle(
+        CreateFileA(option + 7, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 UINT ExitAfter() {
     const char* option = std::strstr(GetCommandLineA(), "--exit-after=");
     return option ? static_cast<UINT>(std::strtoul(option + 13, nullptr, 10)) : 60000;
@@ -71,16 +83,15 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 int main() {
     WriteRecord(StartRecord());
 #ifdef TOLVANE_PROBE_CONSOLE
-    if (const char* option = std::strstr(GetCommandLineA(), "--hold=")) {
-        const std::string name(option + 7, std::strcspn(option + 7, " \""));
-        if (HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, name.c_str())) {
-            (void)WaitForSingleObject(release, 60000);
-            (void)CloseHandle(release);
-        }
+    if (const char* option = std::strstr(GetCommandLineA(), "--wait-for=")) {
+        const std::string name(option + 11, std::strcspn(option + 11, " \""));
+        const UniqueKernelHandle release(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()));
+        if (release) (void)WaitForSingleObject(release.get(), 60000);
         std::ofstream(RecordPath(), std::ios::binary | std::ios::app) << "ended=1\n";
     }
     return 0;
 #else
+    const UniqueFileHandle held = HeldFile();
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = ProbeProc;
     windowClass.hInstance = GetModuleHandleA(nullptr);

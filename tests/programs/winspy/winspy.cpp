@@ -3,6 +3,7 @@
 //
 //   tolvane-winspy texts TITLE           print the static texts of each message box titled TITLE
 //   tolvane-winspy ok TITLE              press OK on each message box titled TITLE
+//   tolvane-winspy yes|no TITLE          press Yes or No on each message box titled TITLE
 //   tolvane-winspy owner TITLE           print the class of each message box's owner window
 //   tolvane-winspy show TITLE TEXT CODE  show a solid panel and a message box; exit with CODE
 //                                        when the box is answered with OK
@@ -22,7 +23,7 @@
 //   tolvane-winspy restore CLASS         restore it as its taskbar button would
 //   tolvane-winspy tooltips              print the text of each visible tooltip
 //
-// texts and ok exit 0 when they found a box, 1 when not; the window modes exit
+// texts, ok, yes and no exit 0 when they found a box, 1 when not; the window modes exit
 // 1 when there is no such window. Texts are in the ANSI code page, one line each.
 #include <windows.h>
 #include <fcntl.h>
@@ -67,9 +68,9 @@ BOOL CALLBACK PrintStaticText(HWND child, LPARAM) {
     return TRUE;
 }
 
-void PressOk(HWND box) {
-    (void)PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+void Press(HWND box, int button) {
+    (void)PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
 
 int Show(const char* title, const char* text, int code) {
@@ -125,20 +126,20 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) return CloseWindows(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "show") == 0)
         return Show(argv[2], argv[3], std::atoi(argv[4]));
-    if (argc != 3 || (std::strcmp(argv[1], "texts") != 0 && std::strcmp(argv[1], "ok") != 0 &&
-                      std::strcmp(argv[1], "owner") != 0)) {
-        std::fprintf(stderr, "usage: tolvane-winspy texts|ok|owner|close TITLE | show TITLE TEXT CODE | drives | "
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "texts" && mode != "ok" && mode != "yes" && mode != "no" && mode != "owner") {
+        std::fprintf(stderr, "usage: tolvane-winspy texts|ok|yes|no|owner|close TITLE | show TITLE TEXT CODE | drives | "
                      "items|focus|state|wait-state|restore CLASS | children CLASS [CHILD] | tooltips\n");
         return 64;
     }
     const std::vector<HWND> boxes = FindBoxes(argv[2]);
     for (HWND box : boxes) {
-        if (argv[1][0] == 't')
+        if (mode == "texts")
             (void)EnumChildWindows(box, PrintStaticText, 0);
-        else if (argv[1][0] == 'o' && argv[1][1] == 'w')
+        else if (mode == "owner")
             std::printf("%s\n", ClassOf(GetWindow(box, GW_OWNER)).c_str());
         else
-            PressOk(box);
+            Press(box, mode == "ok" ? IDOK : mode == "yes" ? IDYES : IDNO);
     }
     return boxes.empty() ? 1 : 0;
 }

@@ -1,0 +1,196 @@
+#include "installer/install_journal.h"
+#include "installer/durable_file.h"
+#include "installer/install_record.h"
+
+#include <windows.h>
+#include <charconv>
+#include <unordered_set>
+#include <vector>
+
+#include "services/unpack/ansi_chars.h"
+
+namespace installer {
+
+namespace {
+
+constexpr char kHeader[] = "Tolvane install journal 1";
+
+std::string JournalPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\journal"; }
+
+struct Moved {
+    uint32_t backup = 0;
+    uint32_t attributes = 0;
+    std::string path;
+};
+
+struct Journal {
+    bool madeFolder = false;
+    bool committed = false;
+    std::vector<std::pair<bool, std::string>> made;  // (folder, path), in order
+    std::vector<Moved> moved;
+    std::vector<std::pair<bool, std::string>> stale;
+};
+
+bool ReadNumber(const std::string& line, std::size_t& at, uint32_t& value) {
+    const char* end = line.data() + line.size();
+    const auto [next, error] = std::from_chars(line.data() + at, end, value);
+    if (error != std::errc() || next == end || *next != ' ') return false;
+    at = static_cast<std::size_t>(next - line.data()) + 1;
+    return true;
+}
+
+// A line cut off by the end of the file was being written when the run
+// ended: the change it names was not begun, so it is left out.
+Journal ParseJournal(const std::string& text) {
+    Journal journal;
+    std::size_t at = text.find('\n');
+    if (at == std::string::npos) return journal;
+    for (++at; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "R") journal.madeFolder = true;
+        if (line == "C") journal.committed = true;
+        if (line.size() < 3 || line[1] != ' ') continue;
+        const std::string rest = line.substr(2);
+        // The journal is ours, but what lies in the folder can be changed: no path may lead out of it.
+        const auto inside = [](const std::string& path) {
+            return !path.empty() && unpack::StaysInside(path, unpack::SystemLeadByte);
+        };
+        switch (line[0]) {
+        case 'F':
+        case 'D':
+            if (inside(rest)) journal.made.emplace_back(line[0] == 'D', rest);
+            break;
+        case 'S':
+        case 'T':
+            if (inside(rest)) journal.stale.emplace_back(line[0] == 'T', rest);
+            break;
+        case 'B': {
+            Moved moved;
+            std::size_t from = 2;
+            if (ReadNumber(line, from, moved.backup) && ReadNumber(line, from, moved.attributes)) {
+                moved.path = line.substr(from);
+                if (inside(moved.path)) journal.moved.push_back(std::move(moved));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return journal;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A file that may have been left read-only.
+void DeleteAnyFile(const std::string& path) {
+    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    (void)DeleteFileA(path.c_str());
+}
+
+// Removes the folder and every folder below it that is empty, bottom up.
+void RemoveEmptyFolders(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    if (search) {
+        do {
+            const std::string name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
+                RemoveEmptyFolders(folder + "\\" + name);
+        } while (FindNextFileA(search.get(), &found));
+    }
+    search.reset();
+    (void)RemoveDirectoryA(folder.c_str());
+}
+
+bool Undo(const std::string& installFolder, const Journal& journal) {
+    std::unordered_set<std::string> moved;
+    for (const Moved& m : journal.moved) moved.insert(PathKey(m.path));
+    for (auto it = journal.made.rbegin(); it != journal.made.rend(); ++it) {
+        const std::string path = installFolder + "\\" + it->second;
+        if (it->first)
+            (void)RemoveDirectoryA(path.c_str());
+        else if (!moved.count(PathKey(it->second)))
+            DeleteAnyFile(path);
+    }
+    bool restored = true;
+    for (auto it = journal.moved.rbegin(); it != journal.moved.rend(); ++it) {
+        const std::string backup = BackupPath(installFolder, it->backup);
+        // Without its backup the file was never moved: what is at its path is the user's own.
+        if (!Exists(backup)) continue;
+        const std::string path = installFolder + "\\" + it->path;
+        DeleteAnyFile(path);
+        if (!MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            restored = false;
+            continue;
+        }
+        (void)SetFileAttributesA(path.c_str(), it->attributes);
+    }
+    if (!restored) return false;
+    (void)DeleteFileA((InstallDataFolder(installFolder) + "\\record.new").c_str());
+    (void)RemoveDirectoryA(BackupFolder(installFolder).c_str());
+    if (!DeleteFileA(JournalPath(installFolder).c_str())) return false;
+    if (journal.madeFolder)
+        RemoveEmptyFolders(installFolder);
+    else
+        (void)RemoveDirectoryA(InstallDataFolder(installFolder).c_str());  // gone unless a record is kept there
+    return true;
+}
+
+bool Finish(const std::string& installFolder, const Journal& journal) {
+    if (Exists(InstallDataFolder(installFolder) + "\\record.new") && !ReplaceInstallRecord(installFolder))
+        return false;
+    for (auto it = journal.stale.rbegin(); it != journal.stale.rend(); ++it) {
+        const std::string path = installFolder + "\\" + it->second;
+        if (it->first)
+            (void)RemoveDirectoryA(path.c_str());  // a folder the user keeps files in stays
+        else
+            DeleteAnyFile(path);
+    }
+    for (const Moved& m : journal.moved) DeleteAnyFile(BackupPath(installFolder, m.backup));
+    (void)RemoveDirectoryA(BackupFolder(installFolder).c_str());
+    return DeleteFileA(JournalPath(installFolder).c_str());
+}
+
+}  // namespace
+
+bool JournalWriter::Open(const std::string& installFolder, bool madeFolder) {
+    if (!MakeInstallDataFolder(installFolder)) return false;
+    file_.reset(CreateFileA(JournalPath(installFolder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file_ && Append(std::string(kHeader) + "\r\n" + (madeFolder ? "R\r\n" : ""));
+}
+
+bool JournalWriter::Append(const std::string& lines) {
+    DWORD wrote = 0;
+    return file_ && WriteFile(file_.get(), lines.data(), static_cast<DWORD>(lines.size()), &wrote, nullptr) &&
+           wrote == lines.size() && FlushFileBuffers(file_.get());
+}
+
+std::string MadeFileLine(const std::string& path) { return "F " + path + "\r\n"; }
+std::string MadeFolderLine(const std::string& path) { return "D " + path + "\r\n"; }
+std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& path) {
+    return "B " + std::to_string(backup) + " " + std::to_string(attributes) + " " + path + "\r\n";
+}
+std::string StaleLine(bool folder, const std::string& path) { return (folder ? "T " : "S ") + path + "\r\n"; }
+std::string CommitLine() { return "C\r\n"; }
+
+std::string BackupFolder(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\backup"; }
+std::string BackupPath(const std::string& installFolder, uint32_t backup) {
+    return BackupFolder(installFolder) + "\\" + std::to_string(backup);
+}
+
+bool HasJournal(const std::string& installFolder) { return Exists(JournalPath(installFolder)); }
+
+bool SettleJournal(const std::string& installFolder) {
+    if (!HasJournal(installFolder)) return true;
+    const std::optional<std::string> text = ReadWholeFile(JournalPath(installFolder));
+    if (!text) return false;
+    const Journal journal = ParseJournal(*text);
+    return journal.committed ? Finish(installFolder, journal) : Undo(installFolder, journal);
+}
+
+}  // namespace installer

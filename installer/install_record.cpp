@@ -1,0 +1,94 @@
+#include "installer/install_record.h"
+#include "installer/durable_file.h"
+
+#include <windows.h>
+#include <charconv>
+
+namespace installer {
+
+namespace {
+
+// The first line names the format, so that a later installer can tell an
+// older record from a damaged one.
+constexpr char kHeader[] = "Tolvane install record 1";
+
+std::string RecordPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\record"; }
+
+// "F <size> <path>" or "D <path>".
+std::optional<RecordedItem> ParseLine(const std::string& line) {
+    if (line.size() < 3 || line[1] != ' ') return std::nullopt;
+    RecordedItem item;
+    std::size_t pathStart = 2;
+    if (line[0] == 'F') {
+        const char* end = line.data() + line.size();
+        const auto [next, error] = std::from_chars(line.data() + 2, end, item.size);
+        if (error != std::errc() || next == end || *next != ' ') return std::nullopt;
+        pathStart = static_cast<std::size_t>(next - line.data()) + 1;
+    } else if (line[0] == 'D') {
+        item.folder = true;
+    } else {
+        return std::nullopt;
+    }
+    item.path = line.substr(pathStart);
+    // A lead byte is never "\", so the first byte tells a leading separator.
+    if (item.path.empty() || item.path[0] == '\\') return std::nullopt;
+    return item;
+}
+
+}  // namespace
+
+std::string PathKey(std::string path) {
+    if (!path.empty()) (void)CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+std::string InstallDataFolder(const std::string& installFolder) { return installFolder + "\\.tolvane"; }
+
+bool MakeInstallDataFolder(const std::string& installFolder) {
+    const std::string folder = InstallDataFolder(installFolder);
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    (void)SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return true;
+}
+
+std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
+    const std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
+    if (!text) return std::nullopt;
+    std::vector<RecordedItem> items;
+    bool header = true;
+    for (std::size_t at = 0; at < text->size();) {
+        std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // a cut-off last line: not a record we wrote
+        std::string line = text->substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (header) {
+            if (line != kHeader) return std::nullopt;
+            header = false;
+            continue;
+        }
+        std::optional<RecordedItem> item = ParseLine(line);
+        if (!item) return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    if (header) return std::nullopt;
+    return items;
+}
+
+bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const RecordedItem& item : items)
+        text += item.folder ? "D " + item.path + "\r\n" : "F " + std::to_string(item.size) + " " + item.path + "\r\n";
+    return MakeInstallDataFolder(installFolder) && WriteFlushedFile(RecordPath(installFolder), text);
+}
+
+bool ReplaceInstallRecord(const std::string& installFolder) { return CommitFlushedFile(RecordPath(installFolder)); }
+
+bool WriteInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
+    return WriteNewInstallRecord(installFolder, items) && ReplaceInstallRecord(installFolder);
+}
+
+}  // namespace installer

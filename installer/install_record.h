@@ -1,0 +1,46 @@
+#pragma once
+// The record of what the last successful install put into its folder, kept in
+// the installer's own hidden bookkeeping folder there. The uninstaller reads
+// it, and a reinstall removes what the previous install made and the new one
+// no longer has.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installer {
+
+// One thing an install put into its folder. path: relative to the install folder, ANSI (code page 936), '\'
+// separators, no leading or trailing separator. Folders have folder = true and size 0.
+struct RecordedItem {
+    std::string path;
+    bool folder = false;
+    uint64_t size = 0;
+    bool operator==(const RecordedItem&) const = default;
+};
+
+// The folder of the installer's own bookkeeping inside the install folder (hidden): the record, the
+// journal of a run and its backups.
+std::string InstallDataFolder(const std::string& installFolder);
+
+// The items of the last successful install into this folder, in install order (a folder before what it holds);
+// std::nullopt when there is no record or it cannot be read.
+std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder);
+
+// Writes the record atomically (a new file renamed over the old, flushed); false on failure.
+bool WriteInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
+
+// The two halves of WriteInstallRecord, for a caller that must put a step between them: the new record
+// beside the old one, flushed; then the rename over the old one.
+bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
+bool ReplaceInstallRecord(const std::string& installFolder);
+
+// The form in which two paths that name one file in the folder are equal: upper case, as the file system
+// compares names.
+std::string PathKey(std::string path);
+
+// The data folder made when missing (hidden, so that the installed tree looks as the payload does); false
+// when it cannot be made.
+bool MakeInstallDataFolder(const std::string& installFolder);
+
+}  // namespace installer

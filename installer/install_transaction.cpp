@@ -1,0 +1,171 @@
+#include "installer/install_transaction.h"
+#include "installer/install_steps.h"
+
+#include <windows.h>
+#include <unordered_set>
+
+#include "services/shell/handle.h"
+#include "services/unpack/ansi_chars.h"
+#include "services/unpack/folder_path.h"
+
+namespace installer {
+
+namespace {
+
+// Entries are named in the journal this many at a time, each batch before
+// its first entry is written: one flushed write per batch, none per file.
+constexpr uint32_t kBatch = 256;
+
+// The payload may not write into the installer's own bookkeeping.
+bool InDataFolder(const std::string& relative) {
+    const std::string name = PathKey(relative);
+    const std::string data = PathKey(InstallDataFolder(""));  // "\.TOLVANE"
+    return ("\\" + name).compare(0, data.size(), data) == 0 &&
+           (name.size() + 1 == data.size() || name[data.size() - 1] == '\\');
+}
+
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    (void)MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
+}
+
+// Renames the open file to target, on the same volume.
+bool RenameOpenFile(HANDLE file, const std::string& target) {
+    const std::wstring name = Wide(target);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    return !name.empty() && SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
+}
+
+}  // namespace
+
+InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries,
+                                       const RunStop* stop)
+    : folder_(std::move(folder)), entries_(std::move(entries)), stop_(stop) {
+    const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
+    relative_.reserve(items.size());
+    for (const RecordedItem& item : items) relative_.push_back(item.path);
+}
+
+bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
+    const bool made = !unpack::PathExists(folder_);
+    if (made && !unpack::CreateFolderPath(folder_)) return false;
+    if (!made) ListExisting();
+    begun_ = journal_.Open(folder_, made) &&
+             (made || CreateDirectoryA(BackupFolder(folder_).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    if (!begun_) {
+        // Nothing but the bookkeeping was made: the journal names what there is to undo.
+        *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder_)};
+        journal_.Close();
+        (void)SettleJournal(folder_);
+    }
+    return begun_;
+}
+
+// What is in the install folder and in each of the payload's folders, one
+// listing per folder: which entries replace a file, and its attributes.
+void InstallTransaction::ListExisting() {
+    std::vector<std::string> folders{""};
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].folder && entries_[i].usable) folders.push_back(relative_[i]);
+    for (const std::string& relative : folders) {
+        const std::string prefix = relative.empty() ? std::string() : relative + "\\";
+        WIN32_FIND_DATAA found;
+        UniqueFindHandle search(FindFirstFileA((folder_ + "\\" + prefix + "*").c_str(), &found));
+        if (!search) continue;
+        do {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..") existing_[PathKey(prefix + name)] = found.dwFileAttributes;
+        } while (FindNextFileA(search.get(), &found));
+    }
+}
+
+bool InstallTransaction::JournalBatch(uint32_t first) {
+    const uint32_t end = std::min<uint32_t>(first + kBatch, static_cast<uint32_t>(entries_.size()));
+    std::string lines;
+    for (uint32_t i = first; i < end; ++i) {
+        // The unpack stops at an entry it refuses: nothing after it is written.
+        if (!entries_[i].usable || InDataFolder(relative_[i])) break;
+        const auto there = existing_.find(PathKey(relative_[i]));
+        if (there == existing_.end()) {
+            lines += entries_[i].folder ? MadeFolderLine(relative_[i]) : MadeFileLine(relative_[i]);
+        } else if (!entries_[i].folder && !(there->second & FILE_ATTRIBUTE_DIRECTORY)) {
+            moves_[i] = {backups_, there->second};
+            lines += MovedLine(backups_++, there->second, relative_[i]);
+        }
+    }
+    journaled_ = end;
+    return journal_.Append(lines);
+}
+
+// Opened for writing, as the write of the entry would be, so that a file in
+// use refuses here as it would there; then renamed into its backup.
+unpack::Failure InstallTransaction::MoveAside(uint32_t index) {
+    const std::string path = entries_[index].path;
+    const auto [backup, attributes] = moves_[index];
+    const auto open = [&] {
+        return UniqueFileHandle(
+            CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    UniqueFileHandle file = open();
+    bool reset = false;
+    if (!file && GetLastError() == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        reset = SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (reset) file = open();
+    }
+    const DWORD error = file ? ERROR_SUCCESS : GetLastError();
+    // Only a file on the disk is moved; the entry is written into anything else (a pipe, a device) as it is.
+    if (file && (GetFileType(file.get()) != FILE_TYPE_DISK || RenameOpenFile(file.get(), BackupPath(folder_, backup))))
+        return unpack::Failure::None;
+    file.reset();
+    if (reset) (void)SetFileAttributesA(path.c_str(), attributes);
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
+                                                                              : unpack::Failure::FileNotWritten;
+}
+
+unpack::Failure InstallTransaction::BeforeEntry(uint32_t index) {
+    if (!begun_) return unpack::Failure::None;
+    if (stop_ && stop_->Requested()) return unpack::Failure::Stopped;
+    // The list and the unpack read one archive: an entry beyond the list is one the list could not read.
+    if (index >= entries_.size()) return unpack::Failure::EntryUnreadable;
+    if (InDataFolder(relative_[index])) return unpack::Failure::UnsafeName;
+    if (index >= journaled_ && !JournalBatch(index)) return unpack::Failure::FileNotWritten;
+    return moves_.count(index) ? MoveAside(index) : unpack::Failure::None;
+}
+
+bool InstallTransaction::Commit() {
+    if (!begun_) return WriteInstallRecord(folder_, RecordOf(entries_, folder_));
+    if (stop_ && stop_->Requested()) return false;
+    const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
+    std::string stale;
+    if (const std::optional<std::vector<RecordedItem>> previous = ReadInstallRecord(folder_)) {
+        std::unordered_set<std::string> kept;
+        for (const RecordedItem& item : items) kept.insert(PathKey(item.path));
+        for (const RecordedItem& item : *previous)
+            if (!kept.count(PathKey(item.path)) && !InDataFolder(item.path) &&
+                unpack::StaysInside(item.path, unpack::SystemLeadByte))
+                stale += StaleLine(item.folder, item.path);
+    }
+    if (!WriteNewInstallRecord(folder_, items) || !journal_.Append(stale + CommitLine())) return false;
+    journal_.Close();
+    begun_ = false;
+    (void)SettleJournal(folder_);  // what it cannot finish now, the next run finishes
+    return true;
+}
+
+void InstallTransaction::RollBack() {
+    if (!begun_) return;
+    journal_.Close();
+    begun_ = false;
+    (void)SettleJournal(folder_);
+}
+
+}  // namespace installer

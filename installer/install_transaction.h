@@ -1,0 +1,60 @@
+#pragma once
+// An install run as one change of the install folder: it completes, or the
+// folder is left as it was. A first install that fails removes what it made;
+// a reinstall moves each file it replaces into a backup first and renames it
+// back on failure. Completing writes the install record and removes what the
+// previous install had put there and the new payload no longer has.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "installer/install_journal.h"
+#include "installer/install_record.h"
+#include "installer/install_steps.h"
+#include "services/unpack/entry_list.h"
+#include "services/unpack/unpack.h"
+
+namespace installer {
+
+class InstallTransaction {
+public:
+    // entries: the payload's, as the unpack will write them into folder. stop, when set, ends the run
+    // before its next entry.
+    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, const RunStop* stop);
+
+    // Before the first change: makes the install folder when it is missing and starts the journal. False
+    // when the folder cannot be made (the unpack then reports it) or the journal cannot be written (the
+    // failure's path says where).
+    bool Begin(unpack::FailureInfo* failure);
+    // The unpacker's beforeEntry: names the next entries in the journal when they are not yet, and moves
+    // the file that entry index replaces into its backup.
+    unpack::Failure BeforeEntry(uint32_t index);
+    // After every entry was written: the record, then the previous install's stale files and the
+    // backups go. False when the run was stopped or the record cannot be written; the caller then rolls
+    // back.
+    bool Commit();
+    // Puts the folder back as it was before Begin.
+    void RollBack();
+
+private:
+    struct Existing {
+        uint32_t attributes = 0;
+    };
+    bool JournalBatch(uint32_t first);
+    void ListExisting();
+    unpack::Failure MoveAside(uint32_t index);
+
+    std::string folder_;
+    std::vector<unpack::ListedEntry> entries_;
+    std::vector<std::string> relative_;  // each entry's path below the folder, without a trailing "\"
+    const RunStop* stop_;
+    JournalWriter journal_;
+    bool begun_ = false;
+    uint32_t journaled_ = 0;                                // entries named in the journal so far
+    std::unordered_map<std::string, uint32_t> existing_;   // upper-cased path -> its attributes
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> moves_;  // entry -> (backup, attributes)
+    uint32_t backups_ = 0;
+};
+
+}  // namespace installer

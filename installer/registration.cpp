@@ -1,0 +1,103 @@
+#include "installer/registration.h"
+#include "installer/durable_file.h"
+#include "services/shell/handle.h"
+#include "installer/install_record.h"
+#include "installer/uninstaller_image.h"
+#include "installer/version_resource.h"
+
+#include <windows.h>
+#include <cstdio>
+
+namespace installer {
+
+namespace {
+
+using UniqueKey = UniqueHandle<HKEY, RegCloseKey, 0>;
+
+bool SetText(HKEY key, const char* name, const std::string& value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool SetNumber(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+std::string Today() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char date[16];
+    (void)std::snprintf(date, sizeof date, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return date;
+}
+
+// What the install takes on the disk, in KB rounded up, as the list shows it.
+DWORD EstimatedKilobytes(const std::string& folder, uint64_t uninstallerSize) {
+    uint64_t bytes = uninstallerSize;
+    if (const auto items = ReadInstallRecord(folder))
+        for (const RecordedItem& item : *items) bytes += item.size;
+    const uint64_t kilobytes = (bytes + 1023) / 1024;
+    return kilobytes > MAXDWORD ? MAXDWORD : static_cast<DWORD>(kilobytes);
+}
+
+bool WriteEntry(const std::string& folder, const std::string& program, uint64_t uninstallerSize) {
+    HKEY created = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const UniqueKey key(created);
+    const std::string uninstaller = "\"" + folder + "\\" + kUninstallerName + "\"";
+    bool written = SetText(key.get(), "DisplayName", "Tolvane") && SetText(key.get(), "Publisher", "Corvessa") &&
+                   SetText(key.get(), "DisplayIcon", program) && SetText(key.get(), "InstallLocation", folder) &&
+                   SetText(key.get(), "InstallDate", Today()) &&
+                   SetNumber(key.get(), "EstimatedSize", EstimatedKilobytes(folder, uninstallerSize)) &&
+                   SetText(key.get(), "UninstallString", uninstaller) &&
+                   SetText(key.get(), "QuietUninstallString", uninstaller + " /S") &&
+                   SetNumber(key.get(), "NoModify", 1) && SetNumber(key.get(), "NoRepair", 1);
+    // A reinstall of a program without a version must not keep the old one's.
+    const std::optional<std::string> version = ProgramFileVersion(program);
+    if (version) {
+        written = written && SetText(key.get(), "DisplayVersion", *version);
+    } else {
+        const LSTATUS removed = RegDeleteValueA(key.get(), "DisplayVersion");
+        written = written && (removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND);
+    }
+    return written;
+}
+
+// The entry's InstallLocation; empty when there is no entry or no such value.
+std::string RegisteredFolder() {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
+    const UniqueKey key(opened);
+    char value[MAX_PATH + 1] = "";
+    DWORD type = 0, size = MAX_PATH;
+    if (RegQueryValueExA(key.get(), "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    value[size] = '\0';  // a stored value need not end in a zero
+    return value;
+}
+
+}  // namespace
+
+std::string RegisterUninstaller(const std::string& folder, const std::string& programFile) {
+    const std::string uninstaller = folder + "\\" + kUninstallerName;
+    const std::optional<std::string> image = OwnUninstallerImage();
+    if (!image || !WriteFlushedFile(uninstaller, *image) || !CommitFlushedFile(uninstaller))
+        return "无法写入卸载程序：" + uninstaller;
+    if (!WriteEntry(folder, folder + "\\" + programFile, image->size()))
+        return "无法写入注册表：HKEY_CURRENT_USER\\" + std::string(kUninstallKey);
+    return {};
+}
+
+bool RemoveRegistration(const std::string& folder) {
+    const std::string registered = RegisteredFolder();
+    if (registered.empty() || lstrcmpiA(registered.c_str(), folder.c_str()) != 0) return true;
+    const LSTATUS removed = RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+}
+
+}  // namespace installer

@@ -1,0 +1,109 @@
+#include "installer/uninstall.h"
+#include "installer/folder_lock.h"
+#include "installer/form.h"
+#include "installer/install_journal.h"
+#include "installer/install_log.h"
+#include "installer/install_record.h"
+#include "installer/registration.h"
+#include "installer/texts.h"
+#include "installer/uninstall_cleanup.h"
+#include "installer/uninstall_removal.h"
+#include "services/shell/shell.h"
+#include "services/ui/services.h"
+
+namespace installer {
+
+namespace {
+
+constexpr char kTitle[] = "Tolvane安装程序";
+
+struct Uninstall {
+    bool silent = false;
+    std::string folder;
+
+    // A box with OK, only with a window.
+    void Tell(const std::string& text, UINT icon) const {
+        if (!silent) (void)MessageBoxA(nullptr, text.c_str(), kTitle, icon | MB_OK);
+    }
+    // The run's end when something stopped it: told, logged, exit code 1.
+    int Fail(const std::string& reason, const std::string& text) const {
+        LogUninstallResult(reason);
+        Tell(text, MB_ICONERROR);
+        return 1;
+    }
+};
+
+// One line for each path left, as the log and the box tell them.
+std::string Lines(const std::vector<std::string>& paths) {
+    std::string lines;
+    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\r\n") + ("无法删除：" + path);
+    return lines;
+}
+
+// The record's items in the order of removal, or the reason there are none.
+std::optional<std::vector<PlannedRemoval>> PlanFromRecord(const std::string& folder, std::string* reason) {
+    const std::optional<std::vector<RecordedItem>> items = ReadInstallRecord(folder);
+    std::optional<std::vector<PlannedRemoval>> plan = items ? PlanRemoval(folder, *items) : std::nullopt;
+    if (!plan) *reason = (items ? "安装记录已损坏：" : "找不到安装记录：") + InstallDataFolder(folder);
+    return plan;
+}
+
+int RemoveInstall(const Uninstall& run) {
+    LogUninstallStart(run.folder);
+    std::string reason;
+    // Asked only when there is an install to remove; a run cut off is settled first, below.
+    if (!HasJournal(run.folder) && !PlanFromRecord(run.folder, &reason))
+        return run.Fail(reason, "无法卸载。\n\n" + reason);
+    if (!run.silent && MessageBoxA(nullptr, "确定要卸载Tolvane吗？", kTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        LogUninstallResult("没有卸载：用户选择了“否”。");
+        return 1;
+    }
+    const std::string program = run.folder + "\\" + programFileName;
+    if (shell::ProgramRuns(program))
+        return run.Fail("Tolvane正在运行：" + program, "Tolvane正在运行，请先关闭Tolvane，然后重试。");
+    // No installer changes the folder meanwhile; one that was cut off is put right first.
+    FolderLock lock(run.folder);
+    if (!lock.Take(LogWaiting)) reason = "无法锁定安装文件夹：" + run.folder;
+    else if (!SettleJournal(run.folder)) reason = "无法还原中断的安装：" + run.folder;
+    std::optional<std::vector<PlannedRemoval>> plan =
+        reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
+    if (!plan) return run.Fail(reason, "无法卸载。\n\n" + reason);
+    // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
+    const std::string self = run.folder + "\\" + kUninstallerName;
+    std::erase_if(*plan,
+                  [&self](const PlannedRemoval& item) { return lstrcmpiA(item.path.c_str(), self.c_str()) == 0; });
+    std::vector<std::string> left = RemovePlanned(*plan);
+    std::string link;
+    if (!RemoveShortcutTo(shortcutName, program, &link)) left.push_back(link);
+    // What is left can be tried again: the entry and the uninstaller stay for that.
+    if (!left.empty())
+        return run.Fail(Lines(left), "卸载未完成。\n\n" + Lines(left) + "\n\n请关闭使用这些文件的程序，然后重试。");
+    if (!RemoveRegistration(run.folder)) {
+        const std::string reason = "无法删除注册表项：HKEY_CURRENT_USER\\" + std::string(kUninstallKey);
+        return run.Fail(reason, "卸载未完成。\n\n" + reason);
+    }
+    if (!StartCleanup()) {
+        const std::string reason = "无法删除：" + run.folder + "\\" + kUninstallerName;
+        return run.Fail(reason, "卸载未完成。\n\n" + reason);
+    }
+    LogUninstallResult({});
+    run.Tell("Tolvane已成功卸载。", MB_ICONINFORMATION);
+    return 0;
+}
+
+}  // namespace
+
+int RunUninstaller() {
+    const CommandLine commandLine = ParseCommandLine(GetCommandLineA(), true);
+    if (!commandLine.cleanup.empty()) return FinishCleanup(commandLine.cleanup);
+    if (commandLine.help || !commandLine.usageError.empty()) return ShowUsage(commandLine);
+    if (commandLine.silent) ui::QuietFatalStops(1);
+    // A log that cannot be opened is a usage error without a window, and left out with one.
+    if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath) && commandLine.silent)
+        return kUsageExitCode;
+    ui::InitialiseServices(ProgramForms());  // OLE, for the shortcut
+    NameInstalledFiles();
+    return RemoveInstall(Uninstall{commandLine.silent, shell::OwnFolder()});
+}
+
+}  // namespace installer

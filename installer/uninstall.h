@@ -1,0 +1,13 @@
+#pragma once
+#include "installer/command_line.h"
+
+namespace installer {
+
+// The uninstaller's program, from the entry point: the uninstall of the install
+// in its own folder, asked for and told in message boxes, or with /S without
+// any; or, with /CLEANUP=, the copy that finishes it. Returns the exit code:
+// 0 removed, 1 not removed (refused, failed, or answered No), kUsageExitCode
+// for a usage error.
+int RunUninstaller();
+
+}  // namespace installer

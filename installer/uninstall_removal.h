@@ -1,0 +1,38 @@
+#pragma once
+// What the uninstaller removes from an install folder: the items of the
+// install record, in reverse order, and the desktop shortcut to this install's
+// program. Texts are in the ANSI code page.
+#include "installer/install_record.h"
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace installer {
+
+struct PlannedRemoval {
+    std::string relative;  // as the record lists it
+    std::string path;      // in full
+    bool folder = false;
+};
+
+// The record's items as paths inside folder, in the order of removal (the
+// reverse of the install's); std::nullopt when an item would lie outside the
+// folder or name a device: such a record was not written by an install.
+std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder,
+                                                       const std::vector<RecordedItem>& items);
+
+// Removes the planned items: files, and folders only when they are empty, so
+// that what the user added stays with its folders. Nothing is removed through
+// a recorded folder that has become a link to elsewhere. Returns the files that
+// are still there and could not be removed; files already gone count as removed.
+std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan);
+
+// Removes the desktop shortcut named name when it points to program; false
+// when it does and cannot be removed. linkPath: the link's path.
+bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath);
+
+// Removes the top-level files of the installer's own bookkeeping folder, the
+// record among them, then the folder when that left it empty.
+void RemoveInstallData(const std::string& folder);
+
+}  // namespace installer

@@ -1,0 +1,110 @@
+// The install record: what the real installer writes after an install, read
+// back by the reader the uninstaller uses; its round trip and the records it
+// refuses to read.
+#include "installer/install_record.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include "services/shell/handle.h"
+#include "tests/unpack/fixtures.h"
+
+using fixtures::File;
+using fixtures::Sandbox;
+using installer::RecordedItem;
+
+namespace {
+
+std::string OwnFolder() {
+    char self[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::string path(self, length);
+    return path.substr(0, path.find_last_of('\\'));
+}
+
+// Runs a copy of the real installer, beside its payload, silently; its exit code.
+DWORD InstallSilently(const Sandbox& box, const std::string& folder) {
+    const std::string setup = box / "TolvaneSetup.exe";
+    EXPECT_TRUE(CopyFileA((OwnFolder() + "\\TolvaneSetup.exe").c_str(), setup.c_str(), FALSE));
+    std::string command = "\"" + setup + "\" /S \"/D=" + folder + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, box.root().c_str(), &si, &pi)) {
+        ADD_FAILURE() << "cannot start the installer (" << GetLastError() << ")";
+        return 255;
+    }
+    UniqueKernelHandle process(pi.hProcess), thread(pi.hThread);
+    EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+    DWORD code = 255;
+    (void)GetExitCodeProcess(process.get(), &code);
+    char desktop[MAX_PATH];
+    if (SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE))
+        (void)DeleteFileA((std::string(desktop) + "\\Tolvane.lnk").c_str());
+    return code;
+}
+
+void WriteRecordFile(const std::string& installFolder, const std::string& text) {
+    ASSERT_TRUE(installer::MakeInstallDataFolder(installFolder));
+    fixtures::WriteBytes(installer::InstallDataFolder(installFolder) + "\\record",
+                         fixtures::Bytes(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
+    Sandbox box;
+    const std::string data(70000, 'x');
+    // "文档" and a name whose second byte is "\" (0x81 0x5C) in code page 936.
+    fixtures::WriteZip(box / "qzr.dat", {fixtures::Folder("文档/"), File("文档/说明.txt", "说明文字\r\n"), fixtures::Folder("\x81\x5C/"),
+                                         File("\x81\x5C/a.bin", data), File("Tolvane.exe", "MZ"), File("empty", "")});
+    const std::string folder = box / "tolv";
+    ASSERT_EQ(InstallSilently(box, folder), 0u);
+
+    const std::optional<std::vector<RecordedItem>> record = installer::ReadInstallRecord(folder);
+    ASSERT_TRUE(record);
+    const std::vector<RecordedItem> expected = {
+        {"文档", true, 0}, {"文档\\说明.txt", false, 10}, {"\x81\x5C", true, 0}, {"\x81\x5C\\a.bin", false, 70000},
+        {"Tolvane.exe", false, 2}, {"empty", false, 0}};
+    EXPECT_EQ(*record, expected);
+    // The bookkeeping stays out of the user's sight.
+    const DWORD attributes = GetFileAttributesA(installer::InstallDataFolder(folder).c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST(InstallRecord, RoundTripsAndReplacesTheOldRecord) {
+    Sandbox box;
+    const std::vector<std::vector<RecordedItem>> records = {
+        {{"a", true, 0}, {"a\\b c.txt", false, 5000000000ull}, {"\x81\x5C\x81\x5C", false, 1}},
+        {},
+        {{"only", false, 0}},
+    };
+    for (const std::vector<RecordedItem>& items : records) {
+        ASSERT_TRUE(installer::WriteInstallRecord(box.root(), items));
+        EXPECT_EQ(installer::ReadInstallRecord(box.root()), items);
+    }
+    // Nothing but the record is left in the data folder: no new file beside it.
+    EXPECT_EQ(fixtures::ListTree(installer::InstallDataFolder(box.root())), std::vector<std::string>{"record"});
+}
+
+TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
+    Sandbox box;
+    EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << "no record at all";
+    const char* const damaged[] = {
+        "",                                                // empty file
+        "F 1 a\r\n",                                       // no header
+        "Tolvane install record 2\r\nF 1 a\r\n",           // a later format
+        "Tolvane install record 1\r\nF 1 a\r\nF 2 b",      // the last line cut off
+        "Tolvane install record 1\r\nF x a\r\n",           // a size that is no number
+        "Tolvane install record 1\r\nF 1a\r\n",            // no blank after the size
+        "Tolvane install record 1\r\nX a\r\n",             // an unknown kind
+        "Tolvane install record 1\r\nD \\a\r\n",           // a path from the drive's root
+        "Tolvane install record 1\r\nD \r\n",              // an empty path
+    };
+    for (const char* text : damaged) {
+        WriteRecordFile(box.root(), text);
+        EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << text;
+    }
+}
