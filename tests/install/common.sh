@@ -201,7 +201,7 @@ wait_for_file() {
   done
 }
 
-# stop_probe: close the started program's window (the probe then appends ended=1).
+# stop_probe: close the started program's window and wait until it has ended (it appends ended=1 on its way out).
 stop_probe() { tolvane_winspy close "Tolvane probe"; }
 
 # probe_field RECORD KEY: a value of the probe's start record.

@@ -10,6 +10,7 @@
 //   tolvane-winspy drives                print each drive as "D: TYPE [LABEL]", TYPE the number
 //                                        of GetDriveTypeA, as the installer's drive list sees it
 //   tolvane-winspy close TITLE           ask each top-level window titled TITLE to close (WM_CLOSE)
+//                                        and wait until its program has ended
 //
 // and, for the top-level window of window class CLASS (window_report.cpp):
 //   tolvane-winspy items CLASS           print the items of its combo box, then "selected INDEX"
@@ -100,13 +101,21 @@ void PrintDrives() {
     }
 }
 
+// Waits until each window's process has ended: what a program writes on its
+// way out (the probe's ended=1) is there when the caller goes on.
 int CloseWindows(const char* title) {
+    std::vector<UniqueKernelHandle> processes;
     int found = 0;
     for (HWND top = FindWindowExA(nullptr, nullptr, nullptr, title); top;
          top = FindWindowExA(nullptr, top, nullptr, title)) {
         ++found;
+        DWORD id = 0;
+        (void)GetWindowThreadProcessId(top, &id);
+        processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, id));
         (void)PostMessageA(top, WM_CLOSE, 0, 0);
     }
+    for (const UniqueKernelHandle& process : processes)
+        if (process && WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return 1;
     return found ? 0 : 1;
 }
 
