@@ -22,9 +22,9 @@ cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
 # The installer's own hidden bookkeeping in the install folder: the install
 # record, and during a run its journal and backups.
 INSTALL_DATA=.tolvane
-# payload_tree_is SOURCE FOLDER: the installed tree is SOURCE's, byte for byte, beside the bookkeeping
-# and the uninstaller that a complete install writes.
-payload_tree_is() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe "$1" "$2"; }
+# payload_tree_is SOURCE FOLDER [DIFF-OPTION...]: the installed tree is SOURCE's, byte for byte, beside
+# the bookkeeping and the uninstaller that a complete install writes.
+payload_tree_is() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe "${@:3}" "$1" "$2"; }
 
 # A complete install's entry in the list of programs.
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolvane'

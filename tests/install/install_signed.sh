@@ -50,7 +50,7 @@ setup() {
   rm -rf "$SETUP_DIR" "$INSTALL_DIR" && mkdir -p "$SETUP_DIR" && cp "$1" "$SETUP_DIR/TolvaneSetup.exe" &&
     { [ $# -lt 2 ] || cp "$2" "$SETUP_DIR/qzr.dat"; }
 }
-installed_tree() { diff -r -x Tolvane.exe.start.txt "$PAYLOAD_SRC" "$INSTALL_DIR"; }
+installed_tree() { payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR" -x Tolvane.exe.start.txt; }
 
 echo "--- in the window, from a folder that holds nothing else"
 tolvane_check "D:\\setup holds the signed installer alone" \
@@ -87,13 +87,13 @@ tolvane_check "a qzr.dat is planted beside the signed installer" \
   setup "$INSTALL_SCRATCH/signed.exe" "$INSTALL_SCRATCH/other.dat"
 tolvane_check "installs" install_with /S '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-tolvane_check "the tree is the carried payload's, byte for byte" diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"
+tolvane_check "the tree is the carried payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "nothing of the planted payload appears" test ! -e "$INSTALL_DIR/planted.txt"
 tolvane_check "the log names the installer as the payload" \
   eval '[[ $(log_lines "$SETUP_DIR/install.log" | head -n 1) == *"安装包：D:\setup\TolvaneSetup.exe，"* ]]'
 tolvane_check "a bound installer installs its qzr.dat" \
   eval 'setup "$INSTALL_SCRATCH/bound/TolvaneSetup.exe" "$INSTALL_SCRATCH/bound/qzr.dat" && install_with /S &&
-        tolvane_equal 0 "$TOLVANE_EXIT" && diff -r "$PAYLOAD_SRC" "$INSTALL_DIR"'
+        tolvane_equal 0 "$TOLVANE_EXIT" && payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
 
 # Damaged downloads. flip FILE AT: one byte changed in place.
 flip() { python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(int(sys.argv[2])); b = f.read(1)[0]; f.seek(int(sys.argv[2])); f.write(bytes([b ^ 0x20]))' "$1" "$2"; }
