@@ -2,7 +2,8 @@
 # Fetches zlib (for minizip) and libpng from Debian's source packages and builds
 # them as static libraries for both flavours into build/deps/<flavour>, and for
 # the host into build/deps/native (the payload tool's Linux build).
-# Idempotent: a flavour whose stamp exists is skipped.
+# Idempotent: a flavour whose stamp names the current build configuration
+# (cmake/deps/) is skipped; a changed configuration builds it again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deps=$top/build/deps
@@ -23,15 +24,17 @@ zsrc=$(dirname "$(dirname "$(compgen -G "$src/zlib-*/contrib/minizip/unzip.c" | 
 zsrc=$(dirname "$zsrc")
 psrc=$(dirname "$(compgen -G "$src/libpng1.6-*/png.c" | head -n1)")
 
+config=$(cat "$top"/cmake/deps/* | sha1sum | cut -c1-12)
 for flavour in x86 x64 native; do
   stamp=$deps/$flavour/.built
-  [ -f "$stamp" ] && continue
+  [ "$(cat "$stamp" 2>/dev/null)" = "$config" ] && continue
   echo "deps: building minizip and libpng for $flavour" >&2
   toolchain=()
   [ "$flavour" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake")
+  rm -rf "${deps:?}/build-$flavour" "${deps:?}/$flavour"
   cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
     -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" -DPNG_SRC="$psrc" >/dev/null
   cmake --build "$deps/build-$flavour" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build-$flavour" >/dev/null
-  touch "$stamp"
+  echo "$config" >"$stamp"
 done
