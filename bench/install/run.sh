@@ -81,7 +81,8 @@ onefile_run() { (cd "$drive/setup" && process_run tolv wine ./one-file.exe /S); 
 one_file() {
   local tree=$work/one-file-tree program
   rm -rf "$tree" && mkdir -p "$tree" && unzip -q "$work/$1.zip" -d "$tree"
-  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | head -n 1 | sed 's#^\./##')
+  # sed reads to the end: head would cut sort off, which pipefail counts as a failure.
+  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | sed -n '1s#^\./##p')
   "$pack" build --program "$program" "$tree" "$drive/setup/one-file.exe" --installer "$setup" >/dev/null
   rm -rf "$tree"
 }
