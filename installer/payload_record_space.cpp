@@ -5,11 +5,9 @@
 
 #include "services/unpack/payload_record.h"
 
-namespace installer {
-
-// Read through the image's section table, never by name: used keeps it.
-__attribute__((section(".tolvpay"), used)) extern const uint8_t kPayloadRecordSpace[unpack::kRecordSize] = {
+// Read through the image's section table, never by name: used keeps it from
+// the compiler, and the link names it as a root (installer/CMakeLists.txt)
+// to keep it from --gc-sections.
+extern "C" __attribute__((section(".tolvpay"), used)) const uint8_t tolvane_payload_record[unpack::kRecordSize] = {
     unpack::kRecordMagic[0], unpack::kRecordMagic[1], unpack::kRecordMagic[2], unpack::kRecordMagic[3],
     unpack::kRecordMagic[4], unpack::kRecordMagic[5], unpack::kRecordMagic[6], unpack::kRecordMagic[7]};
-
-}  // namespace installer

@@ -86,9 +86,21 @@ onefile_run() { (cd "$drive/setup" && process_run tolv wine ./one-file.exe /S); 
 one_file() {
   local tree=$work/one-file-tree program
   rm -rf "$tree" && mkdir -p "$tree" && unzip -q "$work/$1.zip" -d "$tree"
-  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | head -n 1 | sed 's#^\./##')
+  # sed reads to the end: head would cut sort off, which pipefail counts as a failure.
+  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | sed -n '1s#^\./##p')
   "$pack" build --program "$program" "$tree" "$drive/setup/one-file.exe" --installer "$setup" >/dev/null
   rm -rf "$tree"
+}
+
+# sha256sum_cost FILE: sha256sum's processor seconds per 100 MB of FILE, the
+# yardstick for the check's (the file is in the cache by then).
+sha256sum_cost() {
+  local size
+  size=$(stat -c %s "$1")
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%U %S' -o "$work/time.txt" sha256sum "$1" >/dev/null
+    awk -v n="$size" '{ printf "%.3f\n", ($1 + $2) * 100e6 / n }' "$work/time.txt"
+  done | median
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -123,5 +135,6 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done
   printf '  the check alone: %s\n' "$(wine "$checkcost" 'D:\setup\one-file.exe' 2>/dev/null)"
+  printf '  sha256sum of the same file: %s s processor per 100 MB, median of %s\n' "$(sha256sum_cost "$drive/setup/one-file.exe")" "$runs"
 done
 printf 'load average after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -4,9 +4,10 @@
 # the host into build/deps/native (the payload tool's Linux build).
 # With flavours as arguments only those; "fuzz" is the host's with clang, the
 # address sanitizer and the fuzzer's coverage (tools/fuzz/run.sh asks for it).
-# Idempotent: a flavour whose stamp exists is skipped. The two fetches, and the
-# flavours, run side by side: each alone mostly waits (on the archive, on
-# configure steps that use one core).
+# Idempotent: a flavour whose stamp names the current build configuration
+# (cmake/deps/) is skipped; a changed configuration builds it again. The two
+# fetches, and the flavours, run side by side: each alone mostly waits (on the
+# archive, on configure steps that use one core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 deps=$top/build/deps
@@ -31,6 +32,7 @@ zsrc=$(dirname "$(dirname "$(compgen -G "$src/zlib-*/contrib/minizip/unzip.c" | 
 zsrc=$(dirname "$zsrc")
 psrc=$(dirname "$(compgen -G "$src/libpng1.6-*/png.c" | head -n1)")
 
+config=$(cat "$top"/cmake/deps/* | sha1sum | cut -c1-12)
 build_flavour() {
   local flavour=$1 toolchain=()
   echo "deps: building minizip (and libpng for Windows) for $flavour" >&2
@@ -42,18 +44,19 @@ build_flavour() {
                      -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address) ;;
     *) toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake" -DPNG_SRC="$psrc") ;;
   esac
+  rm -rf "${deps:?}/build-$flavour" "${deps:?}/$flavour"
   cmake -S "$top/cmake/deps" -B "$deps/build-$flavour" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" \
     -DCMAKE_INSTALL_PREFIX="$deps/$flavour" -DZLIB_SRC="$zsrc" >/dev/null
   cmake --build "$deps/build-$flavour" -j"$(nproc)" >/dev/null
   cmake --install "$deps/build-$flavour" >/dev/null
-  touch "$deps/$flavour/.built"
+  echo "$config" >"$deps/$flavour/.built"
 }
 
 flavours=("$@")
 [ $# -gt 0 ] || flavours=(x86 x64 native)
 builds=()
 for flavour in "${flavours[@]}"; do
-  [ -f "$deps/$flavour/.built" ] && continue
+  [ "$(cat "$deps/$flavour/.built" 2>/dev/null)" = "$config" ] && continue
   build_flavour "$flavour" &
   builds+=($!)
 done
