@@ -131,7 +131,7 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
     }
     if (!restored) return false;
     (void)DeleteFileA((InstallDataFolder(installFolder) + "\\record.new").c_str());
-    (void)RemoveDirectoryA(BackupFolder(installFolder).c_str());
+    RemoveEmptyFolders(BackupFolder(installFolder));
     if (!DeleteFileA(JournalPath(installFolder).c_str())) return false;
     if (journal.madeFolder)
         RemoveEmptyFolders(installFolder);
@@ -151,7 +151,7 @@ bool Finish(const std::string& installFolder, const Journal& journal) {
             DeleteAnyFile(path);
     }
     for (const Moved& m : journal.moved) DeleteAnyFile(BackupPath(installFolder, m.backup));
-    (void)RemoveDirectoryA(BackupFolder(installFolder).c_str());
+    RemoveEmptyFolders(BackupFolder(installFolder));
     return DeleteFileA(JournalPath(installFolder).c_str());
 }
 
@@ -179,8 +179,12 @@ std::string StaleLine(bool folder, const std::string& path) { return (folder ? "
 std::string CommitLine() { return "C\r\n"; }
 
 std::string BackupFolder(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\backup"; }
+uint32_t BackupGroup(uint32_t backup) { return backup / kBackupsPerGroup; }
+std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup) {
+    return BackupFolder(installFolder) + "\\" + std::to_string(BackupGroup(backup));
+}
 std::string BackupPath(const std::string& installFolder, uint32_t backup) {
-    return BackupFolder(installFolder) + "\\" + std::to_string(backup);
+    return BackupGroupFolder(installFolder, backup) + "\\" + std::to_string(backup);
 }
 
 bool HasJournal(const std::string& installFolder) { return Exists(JournalPath(installFolder)); }

@@ -37,6 +37,12 @@ std::string CommitLine();
 
 // Where backup number n lies, and the folder of the backups.
 std::string BackupFolder(const std::string& installFolder);
+// Backups go into group folders of kBackupsPerGroup: making a name in a folder
+// looks through the folder's names for one that differs only in case, so one
+// folder of thousands of backups would cost each backup more than the last.
+constexpr uint32_t kBackupsPerGroup = 128;
+uint32_t BackupGroup(uint32_t backup);
+std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup);
 std::string BackupPath(const std::string& installFolder, uint32_t backup);
 
 // True when the folder holds the journal of a run that did not end.

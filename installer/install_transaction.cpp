@@ -12,9 +12,11 @@ namespace installer {
 
 namespace {
 
-// Entries are named in the journal this many at a time, each batch before
-// its first entry is written: one flushed write per batch, none per file.
-constexpr uint32_t kBatch = 256;
+// Entries are named in the journal a batch at a time, each batch before its
+// first entry is written: one flushed write per batch, none per file. Each
+// flush waits for the disk, so the batches double from 256: a payload of n
+// entries costs about log2(n / 256) flushes.
+constexpr uint32_t kFirstBatch = 256;
 
 // The payload may not write into the installer's own bookkeeping.
 bool InDataFolder(const std::string& relative) {
@@ -89,7 +91,8 @@ void InstallTransaction::ListExisting() {
 }
 
 bool InstallTransaction::JournalBatch(uint32_t first) {
-    const uint32_t end = std::min<uint32_t>(first + kBatch, static_cast<uint32_t>(entries_.size()));
+    const uint32_t batch = std::max(kFirstBatch, first);
+    const uint32_t end = static_cast<uint32_t>(std::min<std::size_t>(uint64_t{first} + batch, entries_.size()));
     std::string lines;
     for (uint32_t i = first; i < end; ++i) {
         // The unpack stops at an entry it refuses: nothing after it is written.
@@ -123,12 +126,23 @@ unpack::Failure InstallTransaction::MoveAside(uint32_t index) {
     }
     const DWORD error = file ? ERROR_SUCCESS : GetLastError();
     // Only a file on the disk is moved; the entry is written into anything else (a pipe, a device) as it is.
-    if (file && (GetFileType(file.get()) != FILE_TYPE_DISK || RenameOpenFile(file.get(), BackupPath(folder_, backup))))
+    if (file && (GetFileType(file.get()) != FILE_TYPE_DISK ||
+                 (MakeBackupGroup(backup) && RenameOpenFile(file.get(), BackupPath(folder_, backup)))))
         return unpack::Failure::None;
     file.reset();
     if (reset) (void)SetFileAttributesA(path.c_str(), attributes);
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
                                                                               : unpack::Failure::FileNotWritten;
+}
+
+// Backups are numbered in the order they are made, so each group's folder is
+// made once, before its first backup.
+bool InstallTransaction::MakeBackupGroup(uint32_t backup) {
+    if (madeGroups_ > BackupGroup(backup)) return true;
+    const std::string group = BackupGroupFolder(folder_, backup);
+    if (!CreateDirectoryA(group.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    madeGroups_ = BackupGroup(backup) + 1;
+    return true;
 }
 
 unpack::Failure InstallTransaction::BeforeEntry(uint32_t index) {

@@ -44,6 +44,7 @@ private:
     bool JournalBatch(uint32_t first);
     void ListExisting();
     unpack::Failure MoveAside(uint32_t index);
+    bool MakeBackupGroup(uint32_t backup);
 
     std::string folder_;
     std::vector<unpack::ListedEntry> entries_;
@@ -55,6 +56,7 @@ private:
     std::unordered_map<std::string, uint32_t> existing_;   // upper-cased path -> its attributes
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> moves_;  // entry -> (backup, attributes)
     uint32_t backups_ = 0;
+    uint32_t madeGroups_ = 0;  // backup group folders made: 0 .. madeGroups_ - 1
 };
 
 }  // namespace installer

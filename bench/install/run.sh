@@ -119,10 +119,11 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   for _ in $(seq "$runs"); do
     for kind in "${kinds[@]}"; do "${kind}_run" >>"$work/$payload-$kind.runs"; done
   done
-  diff -rq --exclude=.tolvane "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the install differs from the unpacker's tree" >&2; exit 1; }
   diff -rq "$drive/nsis" "$drive/out" >/dev/null || { echo "bench: NSIS's tree differs from the unpacker's" >&2; exit 1; }
-  # The last run of the list was the one-file installer's.
-  diff -rq "$drive/tolv" "$drive/out" >/dev/null || { echo "bench: the one-file install differs" >&2; exit 1; }
+  # The last run into D:\tolv was the one-file installer's; beside the payload's
+  # tree an install leaves its record and its uninstaller.
+  diff -rq --exclude=.tolvane --exclude=uninstall.exe "$drive/tolv" "$drive/out" >/dev/null ||
+    { echo "bench: the one-file install differs from the unpacker's tree" >&2; exit 1; }
   [ -f "$HOME/Desktop/Tolvane.lnk" ] || { echo "bench: the install wrote no shortcut" >&2; exit 1; }
   [ -f "$nsis_link" ] || { echo "bench: NSIS wrote no shortcut" >&2; exit 1; }
   printf '%s payload: %s entries, %s bytes packed; median of %s runs\n' "$payload" \
