@@ -115,6 +115,9 @@ tolvane_wait_exit() {
   echo "$TOLVANE_EXIT"
 }
 
+# winpath PATH: the Linux path as Wine's Z: drive names it.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
 # --- Windows on the X display ---
 
 # Anchored regular expression that matches TEXT exactly.

@@ -201,6 +201,17 @@ wait_for_file() {
   done
 }
 
+# start_barwatch: starts the bar watcher (tests/programs/barwatch), which holds the window at each
+# state it has painted until the test lets go; sets watch (its report), hold (its folder of releases)
+# and watcher (its PID), and returns once it has found the bar.
+start_barwatch() {
+  watch=$TOLVANE_OUTPUT/barwatch.txt hold=$TOLVANE_OUTPUT/hold
+  rm -rf "$watch" "$hold" && mkdir -p "$hold"
+  tolvane_start "$TOLVANE_BUILD/tolvane-barwatch.exe" "$(winpath "$watch")" "$(winpath "$hold")"
+  watcher=$TOLVANE_PID
+  wait_for_file "$watch" 10
+}
+
 # stop_probe: close the started program's window and wait until it has ended (it appends ended=1 on its way out).
 stop_probe() { tolvane_winspy close "Tolvane probe"; }
 

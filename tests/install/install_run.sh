@@ -10,8 +10,6 @@
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 printf '说明文字\r\n' >"$PAYLOAD_SRC/说明.txt"
 head -c 1000000 /dev/urandom >"$PAYLOAD_SRC/data.bin"
@@ -26,11 +24,7 @@ tolvane_check "the installer shows its window" start_installer
 tolvane_check "idle: the status label shows the install folder" tolvane_equal 'D:\tolv' "$(status_text)"
 tolvane_check "idle: the bar is hidden" tolvane_equal "0 615" "$(bar_state)"
 
-watch=$TOLVANE_OUTPUT/barwatch.txt hold=$TOLVANE_OUTPUT/hold
-rm -rf "$watch" "$hold" && mkdir -p "$hold"
-tolvane_start "$TOLVANE_BUILD/tolvane-barwatch.exe" "$(winpath "$watch")" "$(winpath "$hold")"
-watcher=$TOLVANE_PID
-tolvane_check "the watcher has found the bar" wait_for_file "$watch" 10
+tolvane_check "the watcher has found the bar" start_barwatch
 tolvane_check "the run will be held at hold.bin" hold_run
 tolvane_check "click 立即安装" click_install
 

@@ -12,7 +12,6 @@ TITLE="Tolvane安装程序"
 DAMAGED="安装包已损坏，请重新下载。"
 PACK=$TOLVANE_ROOT/build/native/tolvane-pack
 SIGN=$INSTALL_SCRATCH/sign
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 mkdir -p "$PAYLOAD_SRC/文档" "$SIGN" "$INSTALL_SCRATCH/bound"
@@ -56,11 +55,7 @@ echo "--- in the window, from a folder that holds nothing else"
 tolvane_check "D:\\setup holds the signed installer alone" \
   eval 'setup "$INSTALL_SCRATCH/signed.exe" && tolvane_equal TolvaneSetup.exe "$(ls -A "$SETUP_DIR")"'
 tolvane_check "the window shows" start_installer
-watch=$TOLVANE_OUTPUT/barwatch.txt hold=$TOLVANE_OUTPUT/hold
-rm -rf "$watch" "$hold" && mkdir -p "$hold"
-tolvane_start "$TOLVANE_BUILD/tolvane-barwatch.exe" "$(winpath "$watch")" "$(winpath "$hold")"
-watcher=$TOLVANE_PID
-tolvane_check "the watcher has found the bar" wait_for_file "$watch" 10
+tolvane_check "the watcher has found the bar" start_barwatch
 tolvane_check "click 立即安装" click_install
 # Every state the window shows is held until let go: the check's own comes first.
 for n in $(seq 20); do

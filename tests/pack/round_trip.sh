@@ -12,7 +12,6 @@ native=$TOLVANE_ROOT/build/native/tolvane-pack
 x64=$TOLVANE_BUILD/tolvane-pack.exe
 work=$(tolvane_work_folder)
 src=$PAYLOAD_SRC
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # 乗 is 81 5C in code page 936: its trail byte is a "\".
 mkdir -p "$src/docs/乗/誠" "$src/empty/nested" "$src/data"

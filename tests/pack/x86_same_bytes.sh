@@ -9,7 +9,6 @@ native=$TOLVANE_ROOT/build/native/tolvane-pack
 x86=$TOLVANE_BUILD/tolvane-pack.exe
 work=$(tolvane_work_folder)
 src=$work/src
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 mkdir -p "$src/docs/乗/誠" "$src/empty"
 printf 'exe' >"$src/Tolvane.exe"
