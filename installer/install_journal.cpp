@@ -85,10 +85,12 @@ Journal ParseJournal(const std::string& text) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A file that may have been left read-only.
+// A file that may have been left read-only. Such a file refuses the delete:
+// only then are its attributes reset, so that the common case costs one call
+// by path.
 void DeleteAnyFile(const std::string& path) {
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    (void)DeleteFileA(path.c_str());
+    if (DeleteFileA(path.c_str()) || GetLastError() != ERROR_ACCESS_DENIED) return;
+    if (SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) (void)DeleteFileA(path.c_str());
 }
 
 // Removes the folder and every folder below it that is empty, bottom up.
