@@ -93,18 +93,27 @@ void DeleteAnyFile(const std::string& path) {
     if (SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) (void)DeleteFileA(path.c_str());
 }
 
-// Removes the folder and every folder below it that is empty, bottom up.
-void RemoveEmptyFolders(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+enum class Contents { Kept, Deleted };
+
+// Removes the folder and every folder below it that is empty, bottom up; with
+// Contents::Deleted, every file in them first.
+void RemoveFolders(const std::string& folder, Contents files) {
+    std::vector<std::string> folders, found;
+    WIN32_FIND_DATAA item;
+    UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &item));
     if (search) {
         do {
-            const std::string name = found.cFileName;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != "..")
-                RemoveEmptyFolders(folder + "\\" + name);
-        } while (FindNextFileA(search.get(), &found));
+            const std::string name = item.cFileName;
+            if (!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                found.push_back(folder + "\\" + name);
+            else if (name != "." && name != "..")
+                folders.push_back(folder + "\\" + name);
+        } while (FindNextFileA(search.get(), &item));
     }
     search.reset();
+    if (files == Contents::Deleted)
+        for (const std::string& file : found) DeleteAnyFile(file);
+    for (const std::string& below : folders) RemoveFolders(below, files);
     (void)RemoveDirectoryA(folder.c_str());
 }
 
@@ -133,10 +142,10 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
     }
     if (!restored) return false;
     (void)DeleteFileA((InstallDataFolder(installFolder) + "\\record.new").c_str());
-    RemoveEmptyFolders(BackupFolder(installFolder));
+    RemoveFolders(BackupFolder(installFolder), Contents::Kept);
     if (!DeleteFileA(JournalPath(installFolder).c_str())) return false;
     if (journal.madeFolder)
-        RemoveEmptyFolders(installFolder);
+        RemoveFolders(installFolder, Contents::Kept);
     else
         (void)RemoveDirectoryA(InstallDataFolder(installFolder).c_str());  // gone unless a record is kept there
     return true;
@@ -152,8 +161,8 @@ bool Finish(const std::string& installFolder, const Journal& journal) {
         else
             DeleteAnyFile(path);
     }
-    for (const Moved& m : journal.moved) DeleteAnyFile(BackupPath(installFolder, m.backup));
-    RemoveEmptyFolders(BackupFolder(installFolder));
+    // What is in the backup folder: a file the run kept as it was has no backup there.
+    RemoveFolders(BackupFolder(installFolder), Contents::Deleted);
     return DeleteFileA(JournalPath(installFolder).c_str());
 }
 

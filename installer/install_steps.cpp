@@ -55,7 +55,9 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
     InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
     if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return 0;
     unpacker.entryDone = LogEntry;
-    unpacker.beforeEntry = [&transaction](uint32_t index) { return transaction.BeforeEntry(index); };
+    unpacker.beforeEntry = [&transaction](uint32_t index, const unpack::EntryInfo& entry) {
+        return transaction.BeforeEntry(index, entry);
+    };
     int result = checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
                          : unpack::UnpackArchive(unpacker, place.path, folder, failure);
     if (result == 1 && !transaction.Commit()) {

@@ -85,7 +85,10 @@ void InstallTransaction::ListExisting() {
         if (!search) continue;
         do {
             const std::string name = found.cFileName;
-            if (name != "." && name != "..") existing_[PathKey(prefix + name)] = found.dwFileAttributes;
+            if (name != "." && name != "..")
+                existing_[PathKey(prefix + name)] = {found.dwFileAttributes,
+                                                     (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                                                     found.ftLastWriteTime, found.ftLastAccessTime};
         } while (FindNextFileA(search.get(), &found));
     }
 }
@@ -100,9 +103,9 @@ bool InstallTransaction::JournalBatch(uint32_t first) {
         const auto there = existing_.find(PathKey(relative_[i]));
         if (there == existing_.end()) {
             lines += entries_[i].folder ? MadeFolderLine(relative_[i]) : MadeFileLine(relative_[i]);
-        } else if (!entries_[i].folder && !(there->second & FILE_ATTRIBUTE_DIRECTORY)) {
+        } else if (!entries_[i].folder && !(there->second.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             moves_[i] = {backups_, there->second};
-            lines += MovedLine(backups_++, there->second, relative_[i]);
+            lines += MovedLine(backups_++, there->second.attributes, relative_[i]);
         }
     }
     journaled_ = end;
@@ -110,13 +113,18 @@ bool InstallTransaction::JournalBatch(uint32_t first) {
 }
 
 // Opened for writing, as the write of the entry would be, so that a file in
-// use refuses here as it would there; then renamed into its backup.
-unpack::Failure InstallTransaction::MoveAside(uint32_t index) {
+// use refuses here as it would there; then kept when it already is the entry
+// (named in the journal as moved, it has no backup: undoing leaves it), or
+// renamed into its backup.
+unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::EntryInfo& entry) {
     const std::string path = entries_[index].path;
-    const auto [backup, attributes] = moves_[index];
+    const auto& [backup, listed] = moves_[index];
+    const uint32_t attributes = listed.attributes;
+    const bool maybeSame = MayBeEntry(listed, entry);
+    const DWORD access = GENERIC_WRITE | DELETE | (maybeSame ? GENERIC_READ : 0);
     const auto open = [&] {
         return UniqueFileHandle(
-            CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     };
     UniqueFileHandle file = open();
     bool reset = false;
@@ -126,13 +134,13 @@ unpack::Failure InstallTransaction::MoveAside(uint32_t index) {
     }
     const DWORD error = file ? ERROR_SUCCESS : GetLastError();
     // Only a file on the disk is moved; the entry is written into anything else (a pipe, a device) as it is.
-    if (file && (GetFileType(file.get()) != FILE_TYPE_DISK ||
-                 (MakeBackupGroup(backup) && RenameOpenFile(file.get(), BackupPath(folder_, backup)))))
-        return unpack::Failure::None;
+    if (file && GetFileType(file.get()) != FILE_TYPE_DISK) return {};
+    if (file && maybeSame && HoldsEntryData(file.get(), listed, entry)) return {unpack::Failure::None, true};
+    if (file && MakeBackupGroup(backup) && RenameOpenFile(file.get(), BackupPath(folder_, backup))) return {};
     file.reset();
     if (reset) (void)SetFileAttributesA(path.c_str(), attributes);
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
-                                                                              : unpack::Failure::FileNotWritten;
+    return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
+                                                                               : unpack::Failure::FileNotWritten};
 }
 
 // Backups are numbered in the order they are made, so each group's folder is
@@ -145,14 +153,14 @@ bool InstallTransaction::MakeBackupGroup(uint32_t backup) {
     return true;
 }
 
-unpack::Failure InstallTransaction::BeforeEntry(uint32_t index) {
-    if (!begun_) return unpack::Failure::None;
-    if (stop_ && stop_->Requested()) return unpack::Failure::Stopped;
+unpack::EntryAnswer InstallTransaction::BeforeEntry(uint32_t index, const unpack::EntryInfo& entry) {
+    if (!begun_) return {};
+    if (stop_ && stop_->Requested()) return {unpack::Failure::Stopped};
     // The list and the unpack read one archive: an entry beyond the list is one the list could not read.
-    if (index >= entries_.size()) return unpack::Failure::EntryUnreadable;
-    if (InDataFolder(relative_[index])) return unpack::Failure::UnsafeName;
-    if (index >= journaled_ && !JournalBatch(index)) return unpack::Failure::FileNotWritten;
-    return moves_.count(index) ? MoveAside(index) : unpack::Failure::None;
+    if (index >= entries_.size()) return {unpack::Failure::EntryUnreadable};
+    if (InDataFolder(relative_[index])) return {unpack::Failure::UnsafeName};
+    if (index >= journaled_ && !JournalBatch(index)) return {unpack::Failure::FileNotWritten};
+    return moves_.count(index) ? MoveAside(index, entry) : unpack::EntryAnswer{};
 }
 
 bool InstallTransaction::Commit() {

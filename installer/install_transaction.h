@@ -2,7 +2,7 @@
 // An install run as one change of the install folder: it completes, or the
 // folder is left as it was. A first install that fails removes what it made;
 // a reinstall moves each file it replaces into a backup first and renames it
-// back on failure. Completing writes the install record and removes what the
+// back on failure; a file that already is its entry stays where it is. Completing writes the install record and removes what the
 // previous install had put there and the new payload no longer has.
 #include <cstdint>
 #include <string>
@@ -12,6 +12,7 @@
 #include "installer/install_journal.h"
 #include "installer/install_record.h"
 #include "installer/install_steps.h"
+#include "installer/unchanged_file.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
 
@@ -28,8 +29,8 @@ public:
     // failure's path says where).
     bool Begin(unpack::FailureInfo* failure);
     // The unpacker's beforeEntry: names the next entries in the journal when they are not yet, and moves
-    // the file that entry index replaces into its backup.
-    unpack::Failure BeforeEntry(uint32_t index);
+    // the file that entry index replaces into its backup, or keeps it when it already is the entry.
+    unpack::EntryAnswer BeforeEntry(uint32_t index, const unpack::EntryInfo& entry);
     // After every entry was written: the record, then the previous install's stale files and the
     // backups go. False when the run was stopped or the record cannot be written; the caller then rolls
     // back.
@@ -38,12 +39,9 @@ public:
     void RollBack();
 
 private:
-    struct Existing {
-        uint32_t attributes = 0;
-    };
     bool JournalBatch(uint32_t first);
     void ListExisting();
-    unpack::Failure MoveAside(uint32_t index);
+    unpack::EntryAnswer MoveAside(uint32_t index, const unpack::EntryInfo& entry);
     bool MakeBackupGroup(uint32_t backup);
 
     std::string folder_;
@@ -53,8 +51,8 @@ private:
     JournalWriter journal_;
     bool begun_ = false;
     uint32_t journaled_ = 0;                                // entries named in the journal so far
-    std::unordered_map<std::string, uint32_t> existing_;   // upper-cased path -> its attributes
-    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> moves_;  // entry -> (backup, attributes)
+    std::unordered_map<std::string, ListedFile> existing_;          // upper-cased path -> what is there
+    std::unordered_map<uint32_t, std::pair<uint32_t, ListedFile>> moves_;  // entry -> (backup, what it replaces)
     uint32_t backups_ = 0;
     uint32_t madeGroups_ = 0;  // backup group folders made: 0 .. madeGroups_ - 1
 };

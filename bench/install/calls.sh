@@ -58,8 +58,11 @@ for n in 100 300; do
   rm -rf "$drive/out" && traced "unpack-$n" wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'
   rm -rf "$drive/nsis" && (cd "$drive/setup" && traced "nsis-$n" wine ./nsis-setup.exe /S)
   rm -rf "$drive/tolv" && install "install-$n"
+  install "reinstall-$n"  # the same payload again, over the install just made
+  # The install keeps its record and uninstaller beside the payload's files.
   for tree in nsis tolv; do
-    diff -rq "$drive/$tree" "$drive/out" >/dev/null || { echo "calls: $tree differs from the unpacker's tree" >&2; exit 1; }
+    diff -rq --exclude=.tolvane --exclude=uninstall.exe "$drive/$tree" "$drive/out" >/dev/null ||
+      { echo "calls: $tree differs from the unpacker's tree" >&2; exit 1; }
   done
 done
 
@@ -71,15 +74,19 @@ per_file() {
     awk '{ printf "%s %.1f\n", $1, ($2 - $3) / 200 }'
 }
 printf 'system calls per installed file (300 files less 100 files, / 200)\n'
-printf '%-22s %10s %10s %10s\n' call unpack install nsis
+printf '%-22s %10s %10s %10s %10s\n' call unpack install reinstall nsis
 for kind in prog server; do
   printf '%s\n' "$([ $kind = prog ] && echo 'program (strace -f):' || echo 'wineserver:')"
   join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(per_file unpack $kind | sort) <(per_file install $kind | sort) |
-    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,2.2 - <(per_file nsis $kind | sort) |
-    awk -v kind=$kind '{ t2 += $2; t3 += $3; t4 += $4; if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5) printf "  %-20s %10.1f %10.1f %10.1f\n", $1, $2, $3, $4 }
+    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,2.2 - <(per_file reinstall $kind | sort) |
+    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,1.4,2.2 - <(per_file nsis $kind | sort) |
+    awk -v kind=$kind '{ for (c = 2; c <= 5; ++c) t[c] += $c
+                         if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5 || $5 >= 0.5)
+                           printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", $1, $2, $3, $4, $5 }
          # Wine blocks and unblocks signals around each request to the wineserver.
-         $1 == "rt_sigprocmask" && kind == "prog" { r2 = $2 / 2; r3 = $3 / 2; r4 = $4 / 2 }
-         END { printf "  %-20s %10.1f %10.1f %10.1f\n", "all", t2, t3, t4
-               if (kind == "prog") printf "  %-20s %10.1f %10.1f %10.1f\n", "wineserver requests", r2, r3, r4 }'
+         $1 == "rt_sigprocmask" && kind == "prog" { for (c = 2; c <= 5; ++c) r[c] = $c / 2 }
+         END { printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", "all", t[2], t[3], t[4], t[5]
+               if (kind == "prog")
+                 printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", "wineserver requests", r[2], r[3], r[4], r[5] }'
 done
 printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -10,7 +10,9 @@
 # as a copy of an earlier build's). Two payloads: the unpacking benchmark's
 # (~150 MB in ~2,000 files) and 10,000 small files in 100 folders, where
 # progress reports come most often. The reinstall is the same install again
-# over the one just made. CPU seconds: the Windows process (for the installer, less what it
+# over the one just made: its files already are the payload's and stay. The
+# upgrade is the same install over one whose every file has another time, so
+# that each is replaced: moved into a backup, written, its backup deleted. CPU seconds: the Windows process (for the installer, less what it
 # used before the click) plus the wineserver's share.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,6 +73,10 @@ process_run() {
 }
 
 reinstall_run() { install_run over; }
+upgrade_run() {
+  find "$drive/tolv" -path "$drive/tolv/.tolvane" -prune -o -type f -exec touch -d '2001-02-03 04:05:06' {} +
+  install_run over
+}
 
 # unpack_run: the unpacker alone into D:\out. nsis_run: the NSIS installer, silent, into D:\nsis.
 unpack_run() { process_run out wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'; }
@@ -113,7 +119,7 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   cp "$work/$payload.zip" "$drive/setup/qzr.dat"
   cp "$work/$payload-nsis.exe" "$drive/setup/nsis-setup.exe"
   one_file "$payload"
-  kinds=(unpack install reinstall nsis onefile)
+  kinds=(unpack install reinstall upgrade nsis onefile)
   for kind in "${kinds[@]}"; do : >"$work/$payload-$kind.runs"; done
   # Alternated, so that a change of load on the machine meets all alike.
   for _ in $(seq "$runs"); do
@@ -131,7 +137,7 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   for kind in "${kinds[@]}"; do
     printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" "$(column "$kind" 1)" "$(column "$kind" 2)"
   done
-  for pair in "unpack nsis" "install unpack" "install nsis" "reinstall install" "onefile nsis"; do
+  for pair in "unpack nsis" "install unpack" "install nsis" "reinstall install" "upgrade install" "onefile nsis"; do
     set -- $pair
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done

@@ -43,6 +43,7 @@ std::optional<EntryInfo> ReadCentralInfo(unzFile archive, uint32_t index, uint32
     info.utf8Name = (record.flag & kUtf8NameFlag) != 0;
     info.attributes = DeriveAttributes(static_cast<uint32_t>(record.external_fa));
     info.uncompressedSize = record.uncompressed_size;
+    info.crc = static_cast<uint32_t>(record.crc);
     if (dosDate) *dosDate = static_cast<uint32_t>(record.dosDate);
     return info;
 }

@@ -17,6 +17,7 @@ struct EntryInfo {
     uint32_t attributes = kAttributeNormal;  // Windows file attributes
     EntryTimes times;
     uint64_t uncompressedSize = 0;  // from the central record: what the data must come to
+    uint32_t crc = 0;               // from the central record: the CRC-32 the data must have
 
     bool IsFolder() const { return (attributes & kAttributeDirectory) != 0; }
 };

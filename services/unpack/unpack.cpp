@@ -64,11 +64,9 @@ int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std:
                  const std::string& destination) {
     const WalkEnd end = WalkEntries(
         archive, archiveName, destination, NameForm{SystemLeadByte, CP_ACP}, [&](const EntryStep& step, bool& stop) {
-            if (unpacker.beforeEntry) {
-                const Failure refused = unpacker.beforeEntry(step.index);
-                if (refused != Failure::None) return refused;
-            }
-            const Failure fault = UnpackEntry(archive, step.entry, step.path);
+            const EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(step.index, step.entry) : EntryAnswer{};
+            if (answer.failure != Failure::None) return answer.failure;
+            const Failure fault = answer.keep ? Failure::None : UnpackEntry(archive, step.entry, step.path);
             if (fault != Failure::None) return fault;
             if (unpacker.entryDone) unpacker.entryDone(step.path);
             run.total = step.total;

@@ -11,6 +11,14 @@
 
 namespace unpack {
 
+struct EntryInfo;
+
+// What beforeEntry answers for an entry.
+struct EntryAnswer {
+    Failure failure = Failure::None;  // not None: the run ends there, reported for the entry's path
+    bool keep = false;                // the file at the entry's path already is the entry: it is left as it is
+};
+
 // The archive unpacker component as the service sees it: the component's window, which must exist
 // (IsWindow) for the progress event to be raised, and the raise of its progress event. raiseProgress
 // returns the handler's value when a handler ran and returned one, std::nullopt otherwise.
@@ -20,9 +28,8 @@ struct Unpacker {
     HWND window = nullptr;
     std::function<std::optional<int32_t>(int32_t percent)> raiseProgress;
     std::function<void(const std::string& path)> entryDone;
-    // beforeEntry, when set, runs before entry index (counted from 0) is written; a failure it answers
-    // ends the run there, reported for the entry's path.
-    std::function<Failure(uint32_t index)> beforeEntry;
+    // beforeEntry, when set, runs before entry index (counted from 0), read as entry, is written.
+    std::function<EntryAnswer(uint32_t index, const EntryInfo& entry)> beforeEntry;
 };
 
 // 1: every readable entry unpacked, or stopped by the handler; 0: a failure
