@@ -47,6 +47,15 @@ bool RenameOpenFile(HANDLE file, const std::string& target) {
     return !name.empty() && SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
+unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
+
+// Sets the open file's last-access time, and nothing else.
+void SetAccessTime(HANDLE file, unpack::FileTime time) {
+    FILE_BASIC_INFO info{};  // zero: unchanged
+    info.LastAccessTime.QuadPart = static_cast<LONGLONG>(time);
+    (void)SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof(info));
+}
+
 }  // namespace
 
 InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries,
@@ -88,7 +97,7 @@ void InstallTransaction::ListExisting() {
             if (name != "." && name != "..")
                 existing_[PathKey(prefix + name)] = {found.dwFileAttributes,
                                                      (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
-                                                     found.ftLastWriteTime, found.ftLastAccessTime};
+                                                     Ticks(found.ftLastWriteTime), Ticks(found.ftLastAccessTime)};
         } while (FindNextFileA(search.get(), &found));
     }
 }
@@ -135,7 +144,11 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     const DWORD error = file ? ERROR_SUCCESS : GetLastError();
     // Only a file on the disk is moved; the entry is written into anything else (a pipe, a device) as it is.
     if (file && GetFileType(file.get()) != FILE_TYPE_DISK) return {};
-    if (file && maybeSame && HoldsEntryData(file.get(), listed, entry)) return {unpack::Failure::None, true};
+    const bool same = file && maybeSame && HoldsEntryData(file.get(), entry);
+    // Kept or moved, the file is left as it was listed: the comparison reads it, and so does Wine's file
+    // type query, which moves its access time.
+    if (file) SetAccessTime(file.get(), listed.lastAccess);
+    if (same) return {unpack::Failure::None, true};
     if (file && MakeBackupGroup(backup) && RenameOpenFile(file.get(), BackupPath(folder_, backup))) return {};
     file.reset();
     if (reset) (void)SetFileAttributesA(path.c_str(), attributes);

@@ -8,8 +8,6 @@ namespace installer {
 
 namespace {
 
-uint64_t Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
-
 constexpr std::size_t kLargestBuffer = 1 << 20;
 
 }  // namespace
@@ -18,10 +16,10 @@ bool MayBeEntry(const ListedFile& listed, const unpack::EntryInfo& entry) {
     // What the unpack leaves on a file it writes; the system may add the archive bit.
     constexpr uint32_t kAsWritten = FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_ARCHIVE;
     return (listed.attributes & ~kAsWritten) == 0 && listed.size == entry.uncompressedSize &&
-           entry.times.lastWrite != 0 && Ticks(listed.lastWrite) == entry.times.lastWrite;
+           entry.times.lastWrite != 0 && listed.lastWrite == entry.times.lastWrite;
 }
 
-bool HoldsEntryData(HANDLE file, const ListedFile& listed, const unpack::EntryInfo& entry) {
+bool HoldsEntryData(HANDLE file, const unpack::EntryInfo& entry) {
     const std::size_t size = static_cast<std::size_t>(std::clamp<uint64_t>(entry.uncompressedSize, 1, kLargestBuffer));
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
     uint64_t total = 0;
@@ -34,9 +32,6 @@ bool HoldsEntryData(HANDLE file, const ListedFile& listed, const unpack::EntryIn
         total += read;
         if (total > entry.uncompressedSize) return false;
     }
-    FILE_BASIC_INFO times{};  // zero: unchanged
-    times.LastAccessTime.QuadPart = static_cast<LONGLONG>(Ticks(listed.lastAccess));
-    (void)SetFileInformationByHandle(file, FileBasicInfo, &times, sizeof(times));
     return total == entry.uncompressedSize && crc == entry.crc;
 }
 

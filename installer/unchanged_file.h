@@ -13,8 +13,8 @@ namespace installer {
 struct ListedFile {
     uint32_t attributes = 0;
     uint64_t size = 0;
-    FILETIME lastWrite{};
-    FILETIME lastAccess{};
+    unpack::FileTime lastWrite = 0;
+    unpack::FileTime lastAccess = 0;
 };
 
 // The listing alone rules most files out: only a file with normal attributes
@@ -22,8 +22,7 @@ struct ListedFile {
 bool MayBeEntry(const ListedFile& listed, const unpack::EntryInfo& entry);
 
 // Reads the open file from its start: true when it holds exactly the entry's
-// data (its size and CRC-32). Reading moves the file's last-access time; the
-// listed one is put back.
-bool HoldsEntryData(HANDLE file, const ListedFile& listed, const unpack::EntryInfo& entry);
+// data (its size and CRC-32). The read moves the file's last-access time.
+bool HoldsEntryData(HANDLE file, const unpack::EntryInfo& entry);
 
 }  // namespace installer

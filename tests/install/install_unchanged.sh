@@ -101,3 +101,25 @@ tolvane_check "the kept files are as they were" tolvane_equal "$BEFORE" "$(files
 tolvane_check "with the payload's bytes" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "no journal or backup is left" no_bookkeeping_left
 tolvane_check "nothing outside the folder" test ! -e "$DRIVE_D/evil.txt"
+
+echo "--- 300 more files: backups in three groups, with gaps where files are kept; a failure at the end"
+mkdir -p "$PAYLOAD_SRC/many"
+for i in $(seq 100 399); do printf 'file %d\r\n' "$i" >"$PAYLOAD_SRC/many/f$i.txt"; done
+touch -d '2021-03-04 05:06:08' "$PAYLOAD_SRC"/many/*
+read -r -a MANY <<<"many/ $(cd "$PAYLOAD_SRC" && echo many/f*.txt)"
+tolvane_check "the payload with them" make_payload "$SETUP_DIR/qzr.dat" "${ENTRIES[@]}" "${MANY[@]}"
+tolvane_check "it installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "two in three of them at another time" \
+  eval 'for i in $(seq 100 399); do [ $((i % 3)) = 0 ] || touch -d "2022-01-01 00:00:00" "$INSTALL_DIR/many/f$i.txt"; done'
+tolvane_check "old access times" old_access_times
+BEFORE=$(files_state)
+tolvane_check "the payload with an unsafe name last" make_payload "$SETUP_DIR/qzr.dat" "${ENTRIES[@]}" "${MANY[@]}" ../evil.txt
+tolvane_check "the reinstall fails" eval 'install_with /S; tolvane_equal 1 "$TOLVANE_EXIT"'
+tolvane_check "every file is as it was" tolvane_equal "$BEFORE" "$(files_state)"
+tolvane_check "no journal or backup is left" no_bookkeeping_left
+tolvane_check "the payload without it" make_payload "$SETUP_DIR/qzr.dat" "${ENTRIES[@]}" "${MANY[@]}"
+tolvane_check "a retry installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "the installed tree is the payload's" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
+tolvane_check "at the entries' time" \
+  tolvane_equal 1 "$(find "$INSTALL_DIR/many" -type f -printf '%T@\n' | sort -u | wc -l)"
+tolvane_check "no journal or backup is left" no_bookkeeping_left
