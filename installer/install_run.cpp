@@ -43,12 +43,16 @@ DWORD WINAPI UnpackJob(void* parameter) {
         &run->stop);
     run->failure = failure;
     run->result = result;
-    if (result == 1 && !run->stop.Requested()) {
+    const bool complete = result == 1 && !run->stop.Requested();
+    if (complete) {
         ShowProgressNow();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
-        if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     }
+    // Ended before this thread closes the window: the UI thread must not take the window's going for a
+    // close during the run, which it would undo and log as interrupted.
     run->ended = true;
+    if (complete)
+        if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     (void)SetEvent(run->done.get());
     return 0;
 }
