@@ -26,6 +26,7 @@ struct InstallRun {
     std::string programFile;
     std::atomic<int> result{0};
     unpack::FailureInfo failure;  // written before result, read after done
+    std::string registration;     // likewise
     std::atomic<bool> ended{false};
     RunStop stop;  // the window closed: the run stops after its entry and is undone
     UniqueKernelHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
@@ -37,11 +38,13 @@ DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
     unpack::FailureInfo failure;
+    std::string registration;
     // The check's label is on the screen before the check starts, the bar empty.
     const int result = UnpackPayload(
-        ui::UnpackerOf(At(ZIP压缩1)), run->folder, &failure, [] { ShowProgressNow("正在校验安装包…", 0); },
-        &run->stop);
+        ui::UnpackerOf(At(ZIP压缩1)), run->folder, &registration, &failure,
+        [] { ShowProgressNow("正在校验安装包…", 0); }, &run->stop);
     run->failure = failure;
+    run->registration = registration;
     run->result = result;
     const bool complete = result == 1 && !run->stop.Requested();
     if (complete) {
@@ -108,7 +111,7 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
         run->ended = false;
     }
     if (run->result == 1) {
-        LogResult(FinishInstall(run->folder, run->programFile));
+        LogResult(FinishInstall(run->folder, run->programFile, run->registration));
     } else if (!run->ended) {
         LogInterrupted();
     } else {

@@ -15,8 +15,8 @@
 
 namespace installer {
 
-int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
-                  const std::function<void()>& checking, RunStop* stop) {
+int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
+                  unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop) {
     *failure = {};
     const PayloadPlace place = LocatePayload();
     LogStart(place.path, folder);
@@ -66,6 +66,7 @@ int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::
                                  : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
     }
     if (result != 1) transaction.RollBack();
+    if (result == 1) *registration = RegisterUninstaller(folder, programFileName);
     return result;
 }
 
@@ -90,9 +91,9 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
     return {};
 }
 
-std::string FinishInstall(const std::string& folder, const std::string& programFile) {
+std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration) {
     const std::string fault = WriteShortcut(folder, programFile);
-    return fault.empty() ? RegisterUninstaller(folder, programFile) : fault;
+    return fault.empty() ? registration : fault;
 }
 
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile) {

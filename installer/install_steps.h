@@ -42,10 +42,13 @@ private:
 // stopped by stop, leaves the folder as it was; one that completes leaves the
 // install record of what it wrote. A run that ended without settling its
 // journal is settled first, and a payload that does not fit is refused before
-// anything is written. Returns the unpacker's result (1, 0, -1),
+// anything is written. A complete install is registered before the lock goes
+// (the uninstaller and its entry in the list of programs; registration gets
+// what failed, empty when nothing did): the next installer into the folder
+// finds it finished. Returns the unpacker's result (1, 0, -1),
 // kPayloadDamaged or kFolderNotLocked.
-int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, unpack::FailureInfo* failure,
-                  const std::function<void()>& checking = {}, RunStop* stop = nullptr);
+int UnpackPayload(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
+                  unpack::FailureInfo* failure, const std::function<void()>& checking = {}, RunStop* stop = nullptr);
 
 // What the entries put into folder, as the install record lists it.
 std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);
@@ -53,9 +56,10 @@ std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entri
 // The desktop shortcut named by shortcutName, to folder + "\" + programFile.
 std::string WriteShortcut(const std::string& folder, const std::string& programFile);
 
-// The steps after a complete unpack: the desktop shortcut, then the
-// uninstaller and its entry in the list of programs, always last.
-std::string FinishInstall(const std::string& folder, const std::string& programFile);
+// The step after a complete unpack and its registration: the desktop
+// shortcut. What failed first, the shortcut or the registration before it;
+// empty when nothing did.
+std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
 
 // Starts folder + "\" + programFile with a normal window, from the own folder.
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);

@@ -17,8 +17,10 @@ int InstallSilently(const CommandLine& commandLine) {
                                    : commandLine.folder;
     // No component window: no progress events, only the log's entries.
     unpack::FailureInfo failure;
-    const int result = UnpackPayload(unpack::Unpacker{}, folder, &failure);
-    std::string fault = result == 1 ? FinishInstall(folder, programFileName) : InstallFailureReason(result, failure);
+    std::string registration;
+    const int result = UnpackPayload(unpack::Unpacker{}, folder, &registration, &failure);
+    std::string fault =
+        result == 1 ? FinishInstall(folder, programFileName, registration) : InstallFailureReason(result, failure);
     if (fault.empty() && commandLine.run) fault = StartInstalledProgram(folder, programFileName);
     LogResult(fault);
     return fault.empty() ? 0 : 1;

@@ -91,3 +91,27 @@ tolvane_check "the log says the run was cut short" \
   tolvane_equal '安装中断：解压时窗口被关闭。' "$(log_lines "$LOG" | tail -n 1)"
 tolvane_check "nothing was written into the folder" test ! -e "$INSTALL_DIR"
 tolvane_check "the lock is let go" release_lock
+
+# The next installer into the folder must find the install finished: its
+# uninstaller and entry are written before the lock goes. (The installer reads
+# the program file for its version then; a second installer that went ahead
+# would find the file in use.)
+echo "--- the lock goes only after the install is registered"
+rm -rf "$INSTALL_DIR" "$LOG"
+remove_entry
+make_hold_entry
+tolvane_check "a payload held in the middle" make_payload "$SETUP_DIR/qzr.dat" 文档/ 文档/说明.txt hold.bin Tolvane.exe data.bin
+tolvane_check "the run will be held" hold_run
+tolvane_start "$SETUP_DIR/TolvaneSetup.exe" /S
+installer=$TOLVANE_PID
+tolvane_check "the run is held, holding the lock" wait_held "$INSTALL_DIR/hold.bin"
+rm -rf "$SIGNALS" && mkdir -p "$SIGNALS"
+tolvane_start "$TOLVANE_BUILD/tolvane-folderlock.exe" 'D:\tolv' 'D:\lock'
+HOLDER=$TOLVANE_PID
+tolvane_check "the run goes on" release_run
+tolvane_check "the next one has the lock" wait_for_file "$SIGNALS/held" 30
+tolvane_check "when it took it, the uninstaller was written" grep -qx uninstall.exe "$SIGNALS/held"
+tolvane_check "and the entry" eval '! no_entry'
+tolvane_check "the lock is let go" release_lock
+tolvane_check "the installer ends" tolvane_wait_exit "$installer" 30
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
