@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# System calls per installed file: tolvane-unpack, the whole install and the
-# NSIS installer (silent) on two payloads of small files in folders of 25
+# System calls per installed file: tolvane-unpack, the whole install (first,
+# again over itself, and over files that all differ) and the NSIS installer
+# (silent) on two payloads of small files in folders of 25
 # (100 and 300 files), under strace -f -c, with the wineserver traced at the
 # same time. Per file is the difference between the two payloads divided by
 # the 200 files between them, so what a process costs once (Wine's start,
@@ -58,7 +59,10 @@ for n in 100 300; do
   rm -rf "$drive/out" && traced "unpack-$n" wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'
   rm -rf "$drive/nsis" && (cd "$drive/setup" && traced "nsis-$n" wine ./nsis-setup.exe /S)
   rm -rf "$drive/tolv" && install "install-$n"
-  install "reinstall-$n"  # the same payload again, over the install just made
+  install "reinstall-$n"  # the same payload again, over the install just made: every file is kept
+  # Again over it with every file at another time: every file is replaced.
+  find "$drive/tolv" -path "$drive/tolv/.tolvane" -prune -o -type f -exec touch -d '2001-02-03 04:05:06' {} +
+  install "upgrade-$n"
   # The install keeps its record and uninstaller beside the payload's files.
   for tree in nsis tolv; do
     diff -rq --exclude=.tolvane --exclude=uninstall.exe "$drive/$tree" "$drive/out" >/dev/null ||
@@ -74,19 +78,20 @@ per_file() {
     awk '{ printf "%s %.1f\n", $1, ($2 - $3) / 200 }'
 }
 printf 'system calls per installed file (300 files less 100 files, / 200)\n'
-printf '%-22s %10s %10s %10s %10s\n' call unpack install reinstall nsis
+printf '%-22s %10s %10s %10s %10s %10s\n' call unpack install reinstall upgrade nsis
 for kind in prog server; do
   printf '%s\n' "$([ $kind = prog ] && echo 'program (strace -f):' || echo 'wineserver:')"
   join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(per_file unpack $kind | sort) <(per_file install $kind | sort) |
     join -a 1 -a 2 -e 0 -o 0,1.2,1.3,2.2 - <(per_file reinstall $kind | sort) |
-    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,1.4,2.2 - <(per_file nsis $kind | sort) |
-    awk -v kind=$kind '{ for (c = 2; c <= 5; ++c) t[c] += $c
-                         if ($2 >= 0.5 || $3 >= 0.5 || $4 >= 0.5 || $5 >= 0.5)
-                           printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", $1, $2, $3, $4, $5 }
+    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,1.4,2.2 - <(per_file upgrade $kind | sort) |
+    join -a 1 -a 2 -e 0 -o 0,1.2,1.3,1.4,1.5,2.2 - <(per_file nsis $kind | sort) |
+    awk -v kind=$kind '{ big = 0
+                         for (c = 2; c <= 6; ++c) { t[c] += $c; if ($c >= 0.5) big = 1 }
+                         if (big) printf "  %-20s %10.1f %10.1f %10.1f %10.1f %10.1f\n", $1, $2, $3, $4, $5, $6 }
          # Wine blocks and unblocks signals around each request to the wineserver.
-         $1 == "rt_sigprocmask" && kind == "prog" { for (c = 2; c <= 5; ++c) r[c] = $c / 2 }
-         END { printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", "all", t[2], t[3], t[4], t[5]
+         $1 == "rt_sigprocmask" && kind == "prog" { for (c = 2; c <= 6; ++c) r[c] = $c / 2 }
+         END { printf "  %-20s %10.1f %10.1f %10.1f %10.1f %10.1f\n", "all", t[2], t[3], t[4], t[5], t[6]
                if (kind == "prog")
-                 printf "  %-20s %10.1f %10.1f %10.1f %10.1f\n", "wineserver requests", r[2], r[3], r[4], r[5] }'
+                 printf "  %-20s %10.1f %10.1f %10.1f %10.1f %10.1f\n", "wineserver requests", r[2], r[3], r[4], r[5], r[6] }'
 done
 printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
