@@ -2,8 +2,9 @@
 // An install run as one change of the install folder: it completes, or the
 // folder is left as it was. A first install that fails removes what it made;
 // a reinstall moves each file it replaces into a backup first and renames it
-// back on failure; a file that already is its entry stays where it is. Completing writes the install record and removes what the
-// previous install had put there and the new payload no longer has.
+// back on failure; a file that already is its entry stays where it is.
+// Completing writes the install record and removes what the previous install
+// had put there and the new payload no longer has.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
