@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "services/shell/handle.h"
+#include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"
 #include "services/unpack/folder_path.h"
 
@@ -24,27 +25,6 @@ bool InDataFolder(const std::string& relative) {
     const std::string data = PathKey(InstallDataFolder(""));  // "\.TOLVANE"
     return ("\\" + name).compare(0, data.size(), data) == 0 &&
            (name.size() + 1 == data.size() || name[data.size() - 1] == '\\');
-}
-
-std::wstring Wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    (void)MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length) - 1);
-    return wide;
-}
-
-// Renames the open file to target, on the same volume.
-bool RenameOpenFile(HANDLE file, const std::string& target) {
-    const std::wstring name = Wide(target);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-    std::copy(name.begin(), name.end(), info->FileName);
-    return !name.empty() && SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
 unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
@@ -149,7 +129,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     // type query, which moves its access time.
     if (file) SetAccessTime(file.get(), listed.lastAccess);
     if (same) return {unpack::Failure::None, true};
-    if (file && MakeBackupGroup(backup) && RenameOpenFile(file.get(), BackupPath(folder_, backup))) return {};
+    if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(folder_, backup), true)) return {};
     file.reset();
     if (reset) (void)SetFileAttributesA(path.c_str(), attributes);
     return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse

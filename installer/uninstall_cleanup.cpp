@@ -99,19 +99,7 @@ bool StartCopy(const std::string& copy, const std::string& temp) {
 void RemoveOwnFolder(HANDLE ownFile) {
     const std::string folder = Parent(shell::OwnPath());
     if (folder.empty() || !IsPlainFolder(folder)) return;
-    const std::string aside = folder + ".del";
-    wchar_t wide[MAX_PATH];
-    const int length = MultiByteToWideChar(CP_ACP, 0, aside.c_str(), -1, wide, MAX_PATH);
-    if (length <= 1) return;
-    const DWORD nameBytes = static_cast<DWORD>((length - 1) * sizeof(wchar_t));
-    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = nameBytes;
-    std::copy_n(wide, length - 1, rename->FileName);
-    if (SetFileInformationByHandle(ownFile, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
-        (void)RemoveDirectoryA(folder.c_str());
+    if (shell::RenameOpenFile(ownFile, folder + ".del", false)) (void)RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace shell {
 
 bool PathExists(const std::string& path) {
@@ -11,6 +14,21 @@ bool PathExists(const std::string& path) {
 
 bool CreateFolder(const std::string& path) {
     return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+}
+
+bool RenameOpenFile(HANDLE file, const std::string& target, bool replace) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
+    if (length <= 1) return false;
+    std::wstring name(static_cast<std::size_t>(length), L'\0');
+    if (MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, name.data(), length) != length) return false;
+    name.pop_back();
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 }  // namespace shell

@@ -17,6 +17,10 @@ bool PathExists(const std::string& path);
 // its parent is missing.
 bool CreateFolder(const std::string& path);
 
+// Renames the open file (opened with DELETE access) to target, a full path on
+// the same volume; replace: an existing target is replaced.
+bool RenameOpenFile(HANDLE file, const std::string& target, bool replace);
+
 // Fixes the folder of the running program's file, without a trailing
 // backslash ("D:" for a program in a drive's root). Called once at start-up,
 // before any second thread exists.
