@@ -76,7 +76,16 @@ ChildResult RunChild(const std::string& scenario) {
     STARTUPINFOA si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // Wine refused a start once under CI's load, 7 ms in and with nothing on
+    // the output: the start is the harness's, not the program under test, so
+    // a refused one is named and tried again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+        if (!started) std::fprintf(stderr, "child %s not started: error %lu\n", scenario.c_str(), GetLastError());
+    }
+    EXPECT_TRUE(started) << scenario;
+    if (!started) return {};
     ChildResult result;
     for (int i = 0; i < 300 && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT; ++i) {
         if (HWND box = FindWindowA("#32770", "运行时错误")) {
