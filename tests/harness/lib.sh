@@ -132,10 +132,24 @@ tolvane_search() {
   while :; do
     found=$(xdotool search --onlyvisible "${@:3}" "$pattern" 2>/dev/null | head -n 1)
     [ -n "$found" ] && { echo "$found"; return 0; }
-    [ "$ticks" -gt 0 ] || { echo "no visible window with ${*:3} $2 after $1 s" >&2; return 1; }
+    [ "$ticks" -gt 0 ] || { echo "no visible window with ${*:3} $2 after $1 s" >&2; tolvane_list_windows >&2; return 1; }
     ticks=$((ticks - 1))
     sleep 0.1
   done
+}
+
+# tolvane_list_windows: the visible windows, with their titles, and the last started program's errors,
+# to tell a window that never came from one under another name or a program that ended.
+tolvane_list_windows() {
+  local w
+  echo "visible windows:"
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null | tail -n 1)"
+  done
+  if [ -n "${TOLVANE_PID:-}" ]; then
+    ps -o pid=,stat=,args= -p "$TOLVANE_PID" || echo "the last started program ($TOLVANE_PID) has ended"
+    tail -n 20 "$TOLVANE_OUTPUT/run-$TOLVANE_RUNS.err" 2>/dev/null
+  fi
 }
 
 # tolvane_find_window TITLE_OR_CLASS [TIMEOUT=10]: print the id of a visible window with that exact title or X class (exe name).
