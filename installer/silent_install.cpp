@@ -1,8 +1,8 @@
 #include "installer/silent_install.h"
-#include "installer/install_errors.h"
-#include "installer/install_log.h"
-#include "installer/install_steps.h"
-#include "installer/texts.h"
+#include "installer/engine/install_errors.h"
+#include "installer/engine/install_log.h"
+#include "installer/engine/install_steps.h"
+#include "installer/window/texts.h"
 #include "services/ui/controls/drive_selector.h"
 
 namespace installer {

@@ -1,4 +1,4 @@
-#include "installer/window_gate.h"
+#include "installer/window/window_gate.h"
 #include "services/ui/services.h"
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "installer/durable_file.h"
+#include "installer/engine/durable_file.h"
 #include "services/shell/handle.h"
 
 namespace installer {

@@ -1,5 +1,5 @@
-#include "installer/install_log.h"
-#include "installer/version_resource.h"
+#include "installer/engine/install_log.h"
+#include "installer/engine/version_resource.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include <cstdio>

@@ -2,7 +2,7 @@
 // The steps of an install that the window's run and the install without a
 // window share. Texts are in the ANSI code page; a step's failure comes back
 // as the reason to report, empty when the step succeeded.
-#include "installer/install_record.h"
+#include "installer/engine/install_record.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
 #include <atomic>

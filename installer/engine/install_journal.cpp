@@ -1,6 +1,6 @@
-#include "installer/install_journal.h"
-#include "installer/durable_file.h"
-#include "installer/install_record.h"
+#include "installer/engine/install_journal.h"
+#include "installer/engine/durable_file.h"
+#include "installer/engine/install_record.h"
 
 #include <windows.h>
 #include <charconv>

@@ -1,5 +1,5 @@
-#include "installer/install_record.h"
-#include "installer/durable_file.h"
+#include "installer/engine/install_record.h"
+#include "installer/engine/durable_file.h"
 
 #include <windows.h>
 #include <charconv>

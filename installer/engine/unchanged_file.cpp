@@ -1,4 +1,4 @@
-#include "installer/unchanged_file.h"
+#include "installer/engine/unchanged_file.h"
 
 #include <zlib.h>
 #include <algorithm>

@@ -2,14 +2,14 @@
 // folder kept in step with the chosen drive, the window's own buttons, and the
 // exit routine.
 #include "installer/command_line.h"
-#include "installer/form.h"
-#include "installer/handlers.h"
-#include "installer/install_log.h"
+#include "installer/window/form.h"
+#include "installer/window/handlers.h"
+#include "installer/engine/install_log.h"
 #include "installer/silent_install.h"
-#include "installer/texts.h"
-#include "installer/uninstall.h"
-#include "installer/uninstaller_image.h"
-#include "installer/window_gate.h"
+#include "installer/window/texts.h"
+#include "installer/uninstall/uninstall.h"
+#include "installer/engine/uninstaller_image.h"
+#include "installer/window/window_gate.h"
 #include "services/shell/dll_search.h"
 #include "services/ui/services.h"
 

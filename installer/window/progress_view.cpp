@@ -1,11 +1,11 @@
-#include "installer/progress_view.h"
+#include "installer/window/progress_view.h"
 
 #include <windows.h>
 
 #include <mutex>
 #include <utility>
 
-#include "installer/form.h"
+#include "installer/window/form.h"
 #include "services/shell/handle.h"
 #include "services/ui/services.h"
 

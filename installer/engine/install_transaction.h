@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "installer/install_journal.h"
-#include "installer/install_record.h"
-#include "installer/install_steps.h"
-#include "installer/unchanged_file.h"
+#include "installer/engine/install_journal.h"
+#include "installer/engine/install_record.h"
+#include "installer/engine/install_steps.h"
+#include "installer/engine/unchanged_file.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"
 

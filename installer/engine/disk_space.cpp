@@ -1,4 +1,4 @@
-#include "installer/disk_space.h"
+#include "installer/engine/disk_space.h"
 
 #include <windows.h>
 

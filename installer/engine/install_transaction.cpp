@@ -1,5 +1,5 @@
-#include "installer/install_transaction.h"
-#include "installer/install_steps.h"
+#include "installer/engine/install_transaction.h"
+#include "installer/engine/install_steps.h"
 
 #include <windows.h>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "installer/payload_check.h"
+#include "installer/engine/payload_check.h"
 
 #include "services/shell/shell.h"
 #include "services/unpack/payload_hash.h"

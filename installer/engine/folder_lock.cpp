@@ -1,4 +1,4 @@
-#include "installer/folder_lock.h"
+#include "installer/engine/folder_lock.h"
 #include <cstdint>
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "installer/uninstaller_image.h"
+#include "installer/engine/uninstaller_image.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 

@@ -1,5 +1,5 @@
-#include "installer/uninstall_removal.h"
-#include "installer/install_log.h"
+#include "installer/uninstall/uninstall_removal.h"
+#include "installer/engine/install_log.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"

@@ -1,5 +1,5 @@
-#include "installer/form.h"
-#include "installer/handlers.h"
+#include "installer/window/form.h"
+#include "installer/window/handlers.h"
 
 namespace installer {
 

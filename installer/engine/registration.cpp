@@ -1,9 +1,9 @@
-#include "installer/registration.h"
-#include "installer/durable_file.h"
+#include "installer/engine/registration.h"
+#include "installer/engine/durable_file.h"
 #include "services/shell/handle.h"
-#include "installer/install_record.h"
-#include "installer/uninstaller_image.h"
-#include "installer/version_resource.h"
+#include "installer/engine/install_record.h"
+#include "installer/engine/uninstaller_image.h"
+#include "installer/engine/version_resource.h"
 
 #include <windows.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "installer/install_errors.h"
+#include "installer/engine/install_errors.h"
 
 namespace installer {
 

@@ -2,7 +2,7 @@
 // What the uninstaller removes from an install folder: the items of the
 // install record, in reverse order, and the desktop shortcut to this install's
 // program. Texts are in the ANSI code page.
-#include "installer/install_record.h"
+#include "installer/engine/install_record.h"
 #include <optional>
 #include <string>
 #include <vector>

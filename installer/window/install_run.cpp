@@ -1,14 +1,14 @@
 // The install run: unpack the payload on the unpacking thread while the UI
 // thread keeps the window alive, then start the program, write the desktop
 // shortcut and close; or, when unpacking fails, say so and return to idle.
-#include "installer/form.h"
-#include "installer/handlers.h"
-#include "installer/install_errors.h"
-#include "installer/install_log.h"
-#include "installer/install_steps.h"
-#include "installer/progress_view.h"
-#include "installer/texts.h"
-#include "installer/window_gate.h"
+#include "installer/window/form.h"
+#include "installer/window/handlers.h"
+#include "installer/engine/install_errors.h"
+#include "installer/engine/install_log.h"
+#include "installer/engine/install_steps.h"
+#include "installer/window/progress_view.h"
+#include "installer/window/texts.h"
+#include "installer/window/window_gate.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "services/ui/controls/archive_unpacker.h"
