@@ -1,4 +1,5 @@
 #include "installer/command_line.h"
+#include "installer/texts.h"
 #include "services/shell/separator.h"
 #include "services/unpack/ansi_chars.h"
 #include <windows.h>
@@ -100,42 +101,28 @@ CommandLine ParseCommandLine(const std::string& commandLine, bool uninstaller) {
         } else if (uninstaller && TakeValue(argument, "/CLEANUP=", &value)) {
             result.cleanup = value;
         } else if (!uninstaller && TakeValue(argument, "/D=", &value)) {
-            if (std::exchange(folderGiven, true)) fault("安装文件夹给了两次：" + argument);
+            if (std::exchange(folderGiven, true)) fault(texts::kFolderTwice + argument);
             result.folder = InstallFolderOf(value);
-            if (result.folder.empty()) fault("安装文件夹须是带驱动器号的完整路径，且不是根目录：" + argument);
+            if (result.folder.empty()) fault(texts::kFolderNotFull + argument);
         } else if (TakeValue(argument, "/LOG=", &value)) {
-            if (std::exchange(logGiven, true)) fault("日志文件给了两次：" + argument);
+            if (std::exchange(logGiven, true)) fault(texts::kLogTwice + argument);
             result.logPath = value.empty() ? std::string() : FullPath(value);
-            if (result.logPath.empty()) fault("日志文件的名字无效：" + argument);
+            if (result.logPath.empty()) fault(texts::kLogNameInvalid + argument);
         } else {
-            fault("未知的参数：" + argument);
+            fault(texts::kUnknownArgument + argument);
         }
     }
     return result;
 }
 
-std::string UsageText(bool uninstaller) {
-    if (uninstaller)
-        return "用法：uninstall.exe [/S] [/LOG=文件] [/?]\n\n"
-               "/S\t不显示窗口和消息框，直接卸载\n"
-               "/LOG=文件\t把卸载过程追加记录到这个文件\n"
-               "/?\t显示本说明\n\n"
-               "/S 的退出代码：0 卸载成功，1 卸载失败，2 参数有误。";
-    return "用法：TolvaneSetup.exe [/S] [/D=文件夹] [/LOG=文件] [/RUN] [/?]\n\n"
-           "/S\t不显示窗口和消息框，直接安装\n"
-           "/D=文件夹\t安装到这个文件夹（带驱动器号的完整路径，可加引号）\n"
-           "/LOG=文件\t把安装过程追加记录到这个文件\n"
-           "/RUN\t与 /S 同用：安装后启动 Tolvane\n"
-           "/?\t显示本说明\n\n"
-           "/S 的退出代码：0 安装成功，1 安装失败，2 参数有误。";
-}
+std::string UsageText(bool uninstaller) { return uninstaller ? texts::UninstallerUsage() : texts::InstallerUsage(); }
 
 int ShowUsage(const CommandLine& commandLine) {
     const bool error = !commandLine.usageError.empty();
     if (!commandLine.silent) {
         const std::string usage = UsageText(commandLine.uninstaller);
         const std::string text = error ? commandLine.usageError + "\n\n" + usage : usage;
-        (void)MessageBoxA(nullptr, text.c_str(), "Tolvane安装程序", error ? MB_ICONERROR : MB_ICONINFORMATION);
+        (void)MessageBoxA(nullptr, text.c_str(), product::kBoxTitle, error ? MB_ICONERROR : MB_ICONINFORMATION);
     }
     return error || commandLine.silent ? kUsageExitCode : 0;
 }

@@ -3,12 +3,10 @@
 
 namespace installer {
 
-namespace {
-std::string NewName(const std::string& path) { return path + ".new"; }
-}  // namespace
+std::string NewFileName(const std::string& path) { return path + ".new"; }
 
 bool WriteFlushedFile(const std::string& path, const std::string& text) {
-    const std::string name = NewName(path);
+    const std::string name = NewFileName(path);
     UniqueFileHandle file(
         CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
@@ -21,7 +19,7 @@ bool WriteFlushedFile(const std::string& path, const std::string& text) {
 }
 
 bool CommitFlushedFile(const std::string& path) {
-    return MoveFileExA(NewName(path).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return MoveFileExA(NewFileName(path).c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

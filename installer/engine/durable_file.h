@@ -6,6 +6,9 @@
 
 namespace installer {
 
+// Where WriteFlushedFile writes: path + ".new".
+std::string NewFileName(const std::string& path);
+
 // Writes text to path + ".new", flushes it to the disk, and nothing more.
 bool WriteFlushedFile(const std::string& path, const std::string& text);
 // Renames path + ".new" over path, written through to the disk.

@@ -1,4 +1,5 @@
 #include "installer/engine/install_journal.h"
+#include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/durable_file.h"
 #include "installer/engine/install_record.h"
 
@@ -7,15 +8,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"
 
 namespace installer {
 
 namespace {
 
-constexpr char kHeader[] = "Tolvane install journal 1";
+char Kind(JournalKind kind) { return static_cast<char>(kind); }
 
-std::string JournalPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\journal"; }
+// A line of a kind that stands alone (R, C), and one of a kind followed by a blank and the rest.
+std::string Line(JournalKind kind) { return std::string(1, Kind(kind)) + "\r\n"; }
+std::string Line(JournalKind kind, const std::string& rest) { return std::string(1, Kind(kind)) + " " + rest + "\r\n"; }
 
 struct Moved {
     uint32_t backup = 0;
@@ -51,24 +55,24 @@ Journal ParseJournal(const std::string& text) {
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "R") journal.madeFolder = true;
-        if (line == "C") journal.committed = true;
+        if (line.size() == 1 && line[0] == Kind(JournalKind::MadeInstallFolder)) journal.madeFolder = true;
+        if (line.size() == 1 && line[0] == Kind(JournalKind::Committed)) journal.committed = true;
         if (line.size() < 3 || line[1] != ' ') continue;
         const std::string rest = line.substr(2);
         // The journal is ours, but what lies in the folder can be changed: no path may lead out of it.
         const auto inside = [](const std::string& path) {
             return !path.empty() && unpack::StaysInside(path, unpack::SystemLeadByte);
         };
-        switch (line[0]) {
-        case 'F':
-        case 'D':
-            if (inside(rest)) journal.made.emplace_back(line[0] == 'D', rest);
+        switch (static_cast<JournalKind>(line[0])) {
+        case JournalKind::MadeFile:
+        case JournalKind::MadeFolder:
+            if (inside(rest)) journal.made.emplace_back(line[0] == Kind(JournalKind::MadeFolder), rest);
             break;
-        case 'S':
-        case 'T':
-            if (inside(rest)) journal.stale.emplace_back(line[0] == 'T', rest);
+        case JournalKind::StaleFile:
+        case JournalKind::StaleFolder:
+            if (inside(rest)) journal.stale.emplace_back(line[0] == Kind(JournalKind::StaleFolder), rest);
             break;
-        case 'B': {
+        case JournalKind::Moved: {
             Moved moved;
             std::size_t from = 2;
             if (ReadNumber(line, from, moved.backup) && ReadNumber(line, from, moved.attributes)) {
@@ -77,21 +81,13 @@ Journal ParseJournal(const std::string& text) {
             }
             break;
         }
-        default: break;
+        default: break;  // a kind of a later version: skipped (bookkeeping_format.h)
         }
     }
     return journal;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// A file that may have been left read-only. Such a file refuses the delete:
-// only then are its attributes reset, so that the common case costs one call
-// by path.
-void DeleteAnyFile(const std::string& path) {
-    if (DeleteFileA(path.c_str()) || GetLastError() != ERROR_ACCESS_DENIED) return;
-    if (SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) (void)DeleteFileA(path.c_str());
-}
 
 enum class Contents { Kept, Deleted };
 
@@ -112,7 +108,7 @@ void RemoveFolders(const std::string& folder, Contents files) {
     }
     search.reset();
     if (files == Contents::Deleted)
-        for (const std::string& file : found) DeleteAnyFile(file);
+        for (const std::string& file : found) (void)shell::DeleteFileClearingReadOnly(file);
     for (const std::string& below : folders) RemoveFolders(below, files);
     (void)RemoveDirectoryA(folder.c_str());
 }
@@ -125,7 +121,7 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
         if (it->first)
             (void)RemoveDirectoryA(path.c_str());
         else if (!moved.count(PathKey(it->second)))
-            DeleteAnyFile(path);
+            (void)shell::DeleteFileClearingReadOnly(path);
     }
     bool restored = true;
     for (auto it = journal.moved.rbegin(); it != journal.moved.rend(); ++it) {
@@ -133,7 +129,7 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
         // Without its backup the file was never moved: what is at its path is the user's own.
         if (!Exists(backup)) continue;
         const std::string path = installFolder + "\\" + it->path;
-        DeleteAnyFile(path);
+        (void)shell::DeleteFileClearingReadOnly(path);
         if (!MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
             restored = false;
             continue;
@@ -141,7 +137,7 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
         (void)SetFileAttributesA(path.c_str(), it->attributes);
     }
     if (!restored) return false;
-    (void)DeleteFileA((InstallDataFolder(installFolder) + "\\record.new").c_str());
+    (void)DeleteFileA(NewRecordPath(installFolder).c_str());
     RemoveFolders(BackupFolder(installFolder), Contents::Kept);
     if (!DeleteFileA(JournalPath(installFolder).c_str())) return false;
     if (journal.madeFolder)
@@ -152,14 +148,14 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
 }
 
 bool Finish(const std::string& installFolder, const Journal& journal) {
-    if (Exists(InstallDataFolder(installFolder) + "\\record.new") && !ReplaceInstallRecord(installFolder))
+    if (Exists(NewRecordPath(installFolder)) && !ReplaceInstallRecord(installFolder))
         return false;
     for (auto it = journal.stale.rbegin(); it != journal.stale.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
         if (it->first)
             (void)RemoveDirectoryA(path.c_str());  // a folder the user keeps files in stays
         else
-            DeleteAnyFile(path);
+            (void)shell::DeleteFileClearingReadOnly(path);
     }
     // What is in the backup folder: a file the run kept as it was has no backup there.
     RemoveFolders(BackupFolder(installFolder), Contents::Deleted);
@@ -172,7 +168,7 @@ bool JournalWriter::Open(const std::string& installFolder, bool madeFolder) {
     if (!MakeInstallDataFolder(installFolder)) return false;
     file_.reset(CreateFileA(JournalPath(installFolder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file_ && Append(std::string(kHeader) + "\r\n" + (madeFolder ? "R\r\n" : ""));
+    return file_ && Append(std::string(kJournalHeader) + "\r\n" + (madeFolder ? Line(JournalKind::MadeInstallFolder) : ""));
 }
 
 bool JournalWriter::Append(const std::string& lines) {
@@ -181,22 +177,15 @@ bool JournalWriter::Append(const std::string& lines) {
            wrote == lines.size() && FlushFileBuffers(file_.get());
 }
 
-std::string MadeFileLine(const std::string& path) { return "F " + path + "\r\n"; }
-std::string MadeFolderLine(const std::string& path) { return "D " + path + "\r\n"; }
+std::string MadeFileLine(const std::string& path) { return Line(JournalKind::MadeFile, path); }
+std::string MadeFolderLine(const std::string& path) { return Line(JournalKind::MadeFolder, path); }
 std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& path) {
-    return "B " + std::to_string(backup) + " " + std::to_string(attributes) + " " + path + "\r\n";
+    return Line(JournalKind::Moved, std::to_string(backup) + " " + std::to_string(attributes) + " " + path);
 }
-std::string StaleLine(bool folder, const std::string& path) { return (folder ? "T " : "S ") + path + "\r\n"; }
-std::string CommitLine() { return "C\r\n"; }
-
-std::string BackupFolder(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\backup"; }
-uint32_t BackupGroup(uint32_t backup) { return backup / kBackupsPerGroup; }
-std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup) {
-    return BackupFolder(installFolder) + "\\" + std::to_string(BackupGroup(backup));
+std::string StaleLine(bool folder, const std::string& path) {
+    return Line(folder ? JournalKind::StaleFolder : JournalKind::StaleFile, path);
 }
-std::string BackupPath(const std::string& installFolder, uint32_t backup) {
-    return BackupGroupFolder(installFolder, backup) + "\\" + std::to_string(backup);
-}
+std::string CommitLine() { return Line(JournalKind::Committed); }
 
 bool HasJournal(const std::string& installFolder) { return Exists(JournalPath(installFolder)); }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "installer/engine/data_folder.h"
 #include "services/shell/handle.h"
 
 namespace installer {
@@ -34,16 +35,6 @@ std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& p
 std::string StaleLine(bool folder, const std::string& path);
 // The new install is complete and its record written beside the old one.
 std::string CommitLine();
-
-// Where backup number n lies, and the folder of the backups.
-std::string BackupFolder(const std::string& installFolder);
-// Backups go into group folders of kBackupsPerGroup: making a name in a folder
-// looks through the folder's names for one that differs only in case, so one
-// folder of thousands of backups would cost each backup more than the last.
-constexpr uint32_t kBackupsPerGroup = 128;
-uint32_t BackupGroup(uint32_t backup);
-std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup);
-std::string BackupPath(const std::string& installFolder, uint32_t backup);
 
 // True when the folder holds the journal of a run that did not end.
 bool HasJournal(const std::string& installFolder);

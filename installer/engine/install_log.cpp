@@ -1,5 +1,6 @@
 #include "installer/engine/install_log.h"
 #include "installer/engine/version_resource.h"
+#include "installer/texts.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include <cstdio>
@@ -38,9 +39,9 @@ void WriteRunLine(const std::string& line, bool ends) {
 
 std::string SizeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return "不存在";
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return texts::kLogNoFile;
     const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return std::to_string(size) + " 字节";
+    return std::to_string(size) + texts::kLogBytes;
 }
 
 // The first line of a run: the date and time, then what runs.
@@ -74,24 +75,24 @@ bool OpenInstallLog(const std::string& path) {
 }
 
 void LogStart(const std::string& payload, const std::string& folder) {
-    StartRun("开始安装。安装程序：" + shell::OwnPath() + "，版本 " + ModuleVersion(nullptr).value_or("?") + "；安装包：" +
-             payload + "，" + SizeOf(payload) + "；安装文件夹：" + folder);
+    StartRun(texts::kLogInstallStart + shell::OwnPath() + texts::kLogVersion + ModuleVersion(nullptr).value_or("?") +
+             texts::kLogPayload + payload + texts::kLogSizeAfter + SizeOf(payload) + texts::kLogInstallFolder + folder);
 }
 
 void LogUninstallStart(const std::string& folder) {
-    StartRun("开始卸载。卸载程序：" + shell::OwnPath() + "；安装文件夹：" + folder);
+    StartRun(texts::kLogUninstallStart + shell::OwnPath() + texts::kLogInstallFolder + folder);
 }
 
-void LogWaiting() { WriteRunLine("另一个安装程序正在安装到这个文件夹，等它结束。", false); }
+void LogWaiting() { WriteRunLine(texts::kLogWaiting, false); }
 
-void LogEntry(const std::string& path) { WriteRunLine("已解压：" + path, false); }
+void LogEntry(const std::string& path) { WriteRunLine(texts::kLogUnpacked + path, false); }
 
-void LogResult(const std::string& failureReason) { WriteResult("安装成功。", "安装失败。", failureReason); }
+void LogResult(const std::string& failureReason) { WriteResult(texts::kLogInstalled, texts::kLogInstallFailed, failureReason); }
 
-void LogRemoved(const std::string& path) { WriteRunLine("已删除：" + path, false); }
+void LogRemoved(const std::string& path) { WriteRunLine(texts::kLogRemoved + path, false); }
 
-void LogUninstallResult(const std::string& failureReason) { WriteResult("卸载成功。", "卸载失败。", failureReason); }
+void LogUninstallResult(const std::string& failureReason) { WriteResult(texts::kLogUninstalled, texts::kLogUninstallFailed, failureReason); }
 
-void LogInterrupted() { WriteRunLine("安装中断：解压时窗口被关闭。", true); }
+void LogInterrupted() { WriteRunLine(texts::kLogInterrupted, true); }
 
 }  // namespace installer

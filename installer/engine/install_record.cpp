@@ -1,4 +1,6 @@
 #include "installer/engine/install_record.h"
+#include "installer/engine/bookkeeping_format.h"
+#include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
 
 #include <windows.h>
@@ -8,23 +10,17 @@ namespace installer {
 
 namespace {
 
-// The first line names the format, so that a later installer can tell an
-// older record from a damaged one.
-constexpr char kHeader[] = "Tolvane install record 1";
-
-std::string RecordPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\record"; }
-
-// "F <size> <path>" or "D <path>".
+// A record line (bookkeeping_format.h).
 std::optional<RecordedItem> ParseLine(const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
     std::size_t pathStart = 2;
-    if (line[0] == 'F') {
+    if (line[0] == static_cast<char>(RecordKind::File)) {
         const char* end = line.data() + line.size();
         const auto [next, error] = std::from_chars(line.data() + 2, end, item.size);
         if (error != std::errc() || next == end || *next != ' ') return std::nullopt;
         pathStart = static_cast<std::size_t>(next - line.data()) + 1;
-    } else if (line[0] == 'D') {
+    } else if (line[0] == static_cast<char>(RecordKind::Folder)) {
         item.folder = true;
     } else {
         return std::nullopt;
@@ -42,18 +38,6 @@ std::string PathKey(std::string path) {
     return path;
 }
 
-std::string InstallDataFolder(const std::string& installFolder) { return installFolder + "\\.tolvane"; }
-
-bool MakeInstallDataFolder(const std::string& installFolder) {
-    const std::string folder = InstallDataFolder(installFolder);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-        const DWORD attributes = GetFileAttributesA(folder.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
-    (void)SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    return true;
-}
-
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
     const std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
     if (!text) return std::nullopt;
@@ -66,7 +50,7 @@ std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& in
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (header) {
-            if (line != kHeader) return std::nullopt;
+            if (line != kRecordHeader) return std::nullopt;
             header = false;
             continue;
         }
@@ -79,9 +63,11 @@ std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& in
 }
 
 bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
-    std::string text = std::string(kHeader) + "\r\n";
+    std::string text = std::string(kRecordHeader) + "\r\n";
     for (const RecordedItem& item : items)
-        text += item.folder ? "D " + item.path + "\r\n" : "F " + std::to_string(item.size) + " " + item.path + "\r\n";
+        text += item.folder ? std::string(1, static_cast<char>(RecordKind::Folder)) + " " + item.path + "\r\n"
+                            : std::string(1, static_cast<char>(RecordKind::File)) + " " + std::to_string(item.size) +
+                                  " " + item.path + "\r\n";
     return MakeInstallDataFolder(installFolder) && WriteFlushedFile(RecordPath(installFolder), text);
 }
 

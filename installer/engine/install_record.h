@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "installer/engine/data_folder.h"
+
 namespace installer {
 
 // One thing an install put into its folder. path: relative to the install folder, ANSI (code page 936), '\'
@@ -18,10 +20,6 @@ struct RecordedItem {
     uint64_t size = 0;
     bool operator==(const RecordedItem&) const = default;
 };
-
-// The folder of the installer's own bookkeeping inside the install folder (hidden): the record, the
-// journal of a run and its backups.
-std::string InstallDataFolder(const std::string& installFolder);
 
 // The items of the last successful install into this folder, in install order (a folder before what it holds);
 // std::nullopt when there is no record or it cannot be read.
@@ -38,9 +36,5 @@ bool ReplaceInstallRecord(const std::string& installFolder);
 // The form in which two paths that name one file in the folder are equal: upper case, as the file system
 // compares names.
 std::string PathKey(std::string path);
-
-// The data folder made when missing (hidden, so that the installed tree looks as the payload does); false
-// when it cannot be made.
-bool MakeInstallDataFolder(const std::string& installFolder);
 
 }  // namespace installer

@@ -19,14 +19,6 @@ namespace {
 // entries costs about log2(n / 256) flushes.
 constexpr uint32_t kFirstBatch = 256;
 
-// The payload may not write into the installer's own bookkeeping.
-bool InDataFolder(const std::string& relative) {
-    const std::string name = PathKey(relative);
-    const std::string data = PathKey(InstallDataFolder(""));  // "\.TOLVANE"
-    return ("\\" + name).compare(0, data.size(), data) == 0 &&
-           (name.size() + 1 == data.size() || name[data.size() - 1] == '\\');
-}
-
 unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
 // Sets the open file's last-access time, and nothing else.

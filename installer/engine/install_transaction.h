@@ -12,7 +12,7 @@
 
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_record.h"
-#include "installer/engine/install_steps.h"
+#include "installer/engine/run_install.h"
 #include "installer/engine/unchanged_file.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"

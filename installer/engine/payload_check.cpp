@@ -1,4 +1,5 @@
 #include "installer/engine/payload_check.h"
+#include "installer/product.h"
 
 #include "services/shell/shell.h"
 #include "services/unpack/payload_hash.h"
@@ -31,7 +32,7 @@ PayloadPlace LocatePayload() {
     const std::optional<OwnRecord> own = ReadOwnRecord();
     const bool carried = own && own->record && own->record->kind == unpack::PayloadKind::Carried;
     const bool recorded = own && (!own->record || own->record->kind != unpack::PayloadKind::None);
-    return {carried ? shell::OwnPath() : shell::OwnFolder() + "\\qzr.dat", recorded};
+    return {carried ? shell::OwnPath() : shell::OwnFolder() + "\\" + product::kPayloadBeside, recorded};
 }
 
 std::optional<CheckedPayload> OpenCheckedPayload(const PayloadPlace& place) {

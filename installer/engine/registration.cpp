@@ -4,6 +4,8 @@
 #include "installer/engine/install_record.h"
 #include "installer/engine/uninstaller_image.h"
 #include "installer/engine/version_resource.h"
+#include "installer/product.h"
+#include "installer/texts.h"
 
 #include <windows.h>
 #include <cstdio>
@@ -43,12 +45,13 @@ DWORD EstimatedKilobytes(const std::string& folder, uint64_t uninstallerSize) {
 
 bool WriteEntry(const std::string& folder, const std::string& program, uint64_t uninstallerSize) {
     HKEY created = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, product::kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
                         nullptr) != ERROR_SUCCESS)
         return false;
     const UniqueKey key(created);
-    const std::string uninstaller = "\"" + folder + "\\" + kUninstallerName + "\"";
-    bool written = SetText(key.get(), "DisplayName", "Tolvane") && SetText(key.get(), "Publisher", "Corvessa") &&
+    const std::string uninstaller = "\"" + folder + "\\" + product::kUninstallerFile + "\"";
+    bool written = SetText(key.get(), "DisplayName", product::kName) &&
+                   SetText(key.get(), "Publisher", product::kPublisher) &&
                    SetText(key.get(), "DisplayIcon", program) && SetText(key.get(), "InstallLocation", folder) &&
                    SetText(key.get(), "InstallDate", Today()) &&
                    SetNumber(key.get(), "EstimatedSize", EstimatedKilobytes(folder, uninstallerSize)) &&
@@ -69,7 +72,7 @@ bool WriteEntry(const std::string& folder, const std::string& program, uint64_t 
 // The entry's InstallLocation; empty when there is no entry or no such value.
 std::string RegisteredFolder() {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kUninstallKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, product::kUninstallKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
     const UniqueKey key(opened);
     char value[MAX_PATH + 1] = "";
     DWORD type = 0, size = MAX_PATH;
@@ -84,19 +87,19 @@ std::string RegisteredFolder() {
 }  // namespace
 
 std::string RegisterUninstaller(const std::string& folder, const std::string& programFile) {
-    const std::string uninstaller = folder + "\\" + kUninstallerName;
+    const std::string uninstaller = folder + "\\" + product::kUninstallerFile;
     const std::optional<std::string> image = OwnUninstallerImage();
     if (!image || !WriteFlushedFile(uninstaller, *image) || !CommitFlushedFile(uninstaller))
-        return "无法写入卸载程序：" + uninstaller;
+        return texts::kUninstallerNotWritten + uninstaller;
     if (!WriteEntry(folder, folder + "\\" + programFile, image->size()))
-        return "无法写入注册表：HKEY_CURRENT_USER\\" + std::string(kUninstallKey);
+        return texts::kRegistryNotWritten + std::string(product::kUninstallKey);
     return {};
 }
 
 bool RemoveRegistration(const std::string& folder) {
     const std::string registered = RegisteredFolder();
     if (registered.empty() || lstrcmpiA(registered.c_str(), folder.c_str()) != 0) return true;
-    const LSTATUS removed = RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    const LSTATUS removed = RegDeleteKeyA(HKEY_CURRENT_USER, product::kUninstallKey);
     return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
 }
 

@@ -4,13 +4,9 @@
 // as the reason to report, empty on success.
 #include <string>
 
+#include "installer/product.h"
+
 namespace installer {
-
-// The uninstaller's file name in the install folder.
-constexpr char kUninstallerName[] = "uninstall.exe";
-
-// The entry's key under HKEY_CURRENT_USER.
-constexpr char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tolvane";
 
 // The last step of a successful install into folder: writes the uninstaller
 // there, then the entry pointing to it (written anew, so that a reinstall

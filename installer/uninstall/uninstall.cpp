@@ -1,11 +1,11 @@
 #include "installer/uninstall/uninstall.h"
 #include "installer/engine/folder_lock.h"
-#include "installer/window/form.h"
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_log.h"
 #include "installer/engine/install_record.h"
 #include "installer/engine/registration.h"
-#include "installer/window/texts.h"
+#include "installer/product.h"
+#include "installer/texts.h"
 #include "installer/uninstall/uninstall_cleanup.h"
 #include "installer/uninstall/uninstall_removal.h"
 #include "services/shell/shell.h"
@@ -15,15 +15,13 @@ namespace installer {
 
 namespace {
 
-constexpr char kTitle[] = "Tolvane安装程序";
-
 struct Uninstall {
     bool silent = false;
     std::string folder;
 
     // A box with OK, only with a window.
     void Tell(const std::string& text, UINT icon) const {
-        if (!silent) (void)MessageBoxA(nullptr, text.c_str(), kTitle, icon | MB_OK);
+        if (!silent) (void)MessageBoxA(nullptr, text.c_str(), product::kBoxTitle, icon | MB_OK);
     }
     // The run's end when something stopped it: told, logged, exit code 1.
     int Fail(const std::string& reason, const std::string& text) const {
@@ -36,7 +34,7 @@ struct Uninstall {
 // One line for each path left, as the log and the box tell them.
 std::string Lines(const std::vector<std::string>& paths) {
     std::string lines;
-    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\r\n") + ("无法删除：" + path);
+    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\r\n") + (texts::kNotRemoved + path);
     return lines;
 }
 
@@ -44,7 +42,7 @@ std::string Lines(const std::vector<std::string>& paths) {
 std::optional<std::vector<PlannedRemoval>> PlanFromRecord(const std::string& folder, std::string* reason) {
     const std::optional<std::vector<RecordedItem>> items = ReadInstallRecord(folder);
     std::optional<std::vector<PlannedRemoval>> plan = items ? PlanRemoval(folder, *items) : std::nullopt;
-    if (!plan) *reason = (items ? "安装记录已损坏：" : "找不到安装记录：") + InstallDataFolder(folder);
+    if (!plan) *reason = (items ? texts::kRecordDamaged : texts::kRecordMissing) + InstallDataFolder(folder);
     return plan;
 }
 
@@ -53,41 +51,41 @@ int RemoveInstall(const Uninstall& run) {
     std::string reason;
     // Asked only when there is an install to remove; a run cut off is settled first, below.
     if (!HasJournal(run.folder) && !PlanFromRecord(run.folder, &reason))
-        return run.Fail(reason, "无法卸载。\n\n" + reason);
-    if (!run.silent && MessageBoxA(nullptr, "确定要卸载Tolvane吗？", kTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
-        LogUninstallResult("没有卸载：用户选择了“否”。");
+        return run.Fail(reason, texts::kCannotUninstallHead + reason);
+    if (!run.silent && MessageBoxA(nullptr, texts::kConfirmUninstall, product::kBoxTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        LogUninstallResult(texts::kAnsweredNo);
         return 1;
     }
-    const std::string program = run.folder + "\\" + programFileName;
+    const std::string program = run.folder + "\\" + product::kProgramFile;
     if (shell::ProgramRuns(program))
-        return run.Fail("Tolvane正在运行：" + program, "Tolvane正在运行，请先关闭Tolvane，然后重试。");
+        return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
-    if (!lock.Take(LogWaiting)) reason = "无法锁定安装文件夹：" + run.folder;
-    else if (!SettleJournal(run.folder)) reason = "无法还原中断的安装：" + run.folder;
+    if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
+    else if (!SettleJournal(run.folder)) reason = texts::kJournalNotSettled + run.folder;
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
-    if (!plan) return run.Fail(reason, "无法卸载。\n\n" + reason);
+    if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);
     // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
-    const std::string self = run.folder + "\\" + kUninstallerName;
+    const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
                   [&self](const PlannedRemoval& item) { return lstrcmpiA(item.path.c_str(), self.c_str()) == 0; });
     std::vector<std::string> left = RemovePlanned(*plan);
     std::string link;
-    if (!RemoveShortcutTo(shortcutName, program, &link)) left.push_back(link);
+    if (!RemoveShortcutTo(product::kShortcutName, program, &link)) left.push_back(link);
     // What is left can be tried again: the entry and the uninstaller stay for that.
     if (!left.empty())
-        return run.Fail(Lines(left), "卸载未完成。\n\n" + Lines(left) + "\n\n请关闭使用这些文件的程序，然后重试。");
+        return run.Fail(Lines(left), texts::kUninstallIncompleteHead + Lines(left) + texts::kCloseUsersOfFiles);
     if (!RemoveRegistration(run.folder)) {
-        const std::string reason = "无法删除注册表项：HKEY_CURRENT_USER\\" + std::string(kUninstallKey);
-        return run.Fail(reason, "卸载未完成。\n\n" + reason);
+        const std::string reason = texts::kRegistryNotRemoved + std::string(product::kUninstallKey);
+        return run.Fail(reason, texts::kUninstallIncompleteHead + reason);
     }
     if (!StartCleanup()) {
-        const std::string reason = "无法删除：" + run.folder + "\\" + kUninstallerName;
-        return run.Fail(reason, "卸载未完成。\n\n" + reason);
+        const std::string reason = texts::kNotRemoved + run.folder + "\\" + product::kUninstallerFile;
+        return run.Fail(reason, texts::kUninstallIncompleteHead + reason);
     }
     LogUninstallResult({});
-    run.Tell("Tolvane已成功卸载。", MB_ICONINFORMATION);
+    run.Tell(texts::kUninstalled, MB_ICONINFORMATION);
     return 0;
 }
 
@@ -101,8 +99,8 @@ int RunUninstaller() {
     // A log that cannot be opened is a usage error without a window, and left out with one.
     if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath) && commandLine.silent)
         return kUsageExitCode;
-    ui::InitialiseServices(ProgramForms());  // OLE, for the shortcut
-    NameInstalledFiles();
+    // No window: the services for OLE (the shortcut) and the message boxes.
+    ui::InitialiseServices({});
     return RemoveInstall(Uninstall{commandLine.silent, shell::OwnFolder()});
 }
 

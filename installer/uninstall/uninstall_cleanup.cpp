@@ -3,6 +3,7 @@
 #include "installer/engine/registration.h"
 #include "installer/uninstall/uninstall_removal.h"
 #include "installer/engine/uninstaller_image.h"
+#include "installer/product.h"
 #include "services/shell/handle.h"
 #include "services/shell/separator.h"
 #include "services/shell/shell.h"
@@ -110,7 +111,7 @@ bool StartCleanup() {
     if (!image || temp.empty()) return false;
     const std::string folder = MakeFreshFolder(temp);
     if (folder.empty()) return false;
-    const std::string copy = folder + "\\" + kUninstallerName;
+    const std::string copy = folder + "\\" + product::kUninstallerFile;
     if (WriteNewFile(copy, *image) && StartCopy(copy, temp)) return true;
     (void)DeleteFileA(copy.c_str());
     (void)RemoveDirectoryA(folder.c_str());
@@ -130,7 +131,7 @@ int FinishCleanup(const std::string& cleanup) {
     if (GetProcessId(process) == 0 || !QueryFullProcessImageNameA(process, 0, image, &length)) return 1;
     const std::string uninstaller(image, length);
     const std::string folder = Parent(uninstaller);
-    if (folder.empty() || lstrcmpiA(uninstaller.substr(folder.size() + 1).c_str(), kUninstallerName) != 0 ||
+    if (folder.empty() || lstrcmpiA(uninstaller.substr(folder.size() + 1).c_str(), product::kUninstallerFile) != 0 ||
         !ReadInstallRecord(folder))
         return 1;
     if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return 1;

@@ -23,22 +23,6 @@ bool Below(const std::string& relative, const std::vector<std::string>& folders)
     });
 }
 
-// A file that is already gone has been removed; a read-only one is made
-// writable first, as the install left it.
-bool RemoveFile(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return true;
-    DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-            if (DeleteFileA(path.c_str())) return true;
-            error = GetLastError();
-        }
-    }
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 }  // namespace
 
 std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder,
@@ -64,7 +48,7 @@ std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) 
         if (item.folder) {
             // A folder that still holds something is left as it is.
             if (RemoveDirectoryA(item.path.c_str())) LogRemoved(item.path + "\\");
-        } else if (RemoveFile(item.path)) {
+        } else if (shell::DeleteFileClearingReadOnly(item.path)) {
             LogRemoved(item.path);
         } else {
             left.push_back(item.path);
@@ -80,7 +64,7 @@ bool RemoveShortcutTo(const std::string& name, const std::string& program, std::
     // A shortcut the user pointed elsewhere, or that another install wrote, stays.
     if (!shell::PathExists(*linkPath) || lstrcmpiA(shell::ShortcutTarget(*linkPath).c_str(), program.c_str()) != 0)
         return true;
-    if (!RemoveFile(*linkPath)) return false;
+    if (!shell::DeleteFileClearingReadOnly(*linkPath)) return false;
     LogRemoved(*linkPath);
     return true;
 }
@@ -91,7 +75,8 @@ void RemoveInstallData(const std::string& folder) {
     WIN32_FIND_DATAA found;
     const UniqueFindHandle search(FindFirstFileA((data + "\\*").c_str(), &found));
     for (bool more = static_cast<bool>(search); more; more = FindNextFileA(search.get(), &found))
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) (void)RemoveFile(data + "\\" + found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            (void)shell::DeleteFileClearingReadOnly(data + "\\" + found.cFileName);
     (void)RemoveDirectoryA(data.c_str());
 }
 

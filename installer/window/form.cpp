@@ -1,5 +1,6 @@
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
+#include "installer/texts.h"
 
 namespace installer {
 
@@ -66,24 +67,24 @@ static std::vector<ControlTemplate> Controls() {
     drives.bindings = {{ui::kChange, OnDriveChange}};
 
     ControlTemplate caption = Label("标签4", 24, 320, 56, 40, RGB(96, 96, 96), white);
-    caption.label.caption = "安装路径:";
+    caption.label.caption = texts::kFolderCaption;
     caption.label.font = {false, -12, 700};
 
     ControlTemplate folder = Label("标签_加载文件", 232, 320, 368, 40, RGB(128, 128, 128), white);
 
     ControlTemplate install =
-        Button("超级按钮3", 254, 382, 112, 32, "关闭", RGB(128, 224, 0), RGB(0, 224, 128), OnInstall);
-    install.button.text = "立即安装";
+        Button("超级按钮3", 254, 382, 112, 32, texts::kCloseTip, RGB(128, 224, 0), RGB(0, 224, 128), OnInstall);
+    install.button.text = texts::kInstallButton;
     install.button.font = {false, -15, 700};
     install.button.textNormal = install.button.textHot = install.button.textFocused = white;
 
     ControlTemplate panel = Label("标签2", 1, 299, 615, 128, black, white);
 
     ControlTemplate close =
-        Button("超级按钮2", 584, 8, 24, 24, "关闭", RGB(0, 181, 255), RGB(255, 0, 0), OnCloseButton);
+        Button("超级按钮2", 584, 8, 24, 24, texts::kCloseTip, RGB(0, 181, 255), RGB(255, 0, 0), OnCloseButton);
     close.button.picture.resource = "CLOSE_PNG";
     ControlTemplate minimise =
-        Button("超级按钮1", 556, 8, 24, 24, "最小化", RGB(0, 181, 255), RGB(100, 208, 255), OnMinimiseButton);
+        Button("超级按钮1", 556, 8, 24, 24, texts::kMinimiseTip, RGB(0, 181, 255), RGB(100, 208, 255), OnMinimiseButton);
     minimise.button.picture.resource = "MINIMISE_PNG";
 
     ControlTemplate banner = Label("标签1", 1, 1, 615, 298, black, white);

@@ -6,8 +6,11 @@
 #include "installer/engine/install_errors.h"
 #include "installer/engine/install_log.h"
 #include "installer/engine/install_steps.h"
+#include "installer/engine/run_install.h"
+#include "installer/product.h"
+#include "installer/texts.h"
+#include "installer/window/installer_window.h"
 #include "installer/window/progress_view.h"
-#include "installer/window/texts.h"
 #include "installer/window/window_gate.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
@@ -24,7 +27,7 @@ namespace {
 struct InstallRun {
     std::string folder;
     std::string programFile;
-    std::atomic<int> result{0};
+    std::atomic<InstallResult> result{InstallResult::Interrupted};
     unpack::FailureInfo failure;  // written before result, read after done
     std::string registration;     // likewise
     std::atomic<bool> ended{false};
@@ -40,13 +43,13 @@ DWORD WINAPI UnpackJob(void* parameter) {
     unpack::FailureInfo failure;
     std::string registration;
     // The check's label is on the screen before the check starts, the bar empty.
-    const int result = UnpackPayload(
+    const InstallResult result = RunInstall(
         ui::UnpackerOf(At(ZIP压缩1)), run->folder, &registration, &failure,
-        [] { ShowProgressNow("正在校验安装包…", 0); }, &run->stop);
+        [] { ShowProgressNow(texts::kChecking, 0); }, &run->stop);
     run->failure = failure;
     run->registration = registration;
     run->result = result;
-    const bool complete = result == 1 && !run->stop.Requested();
+    const bool complete = result == InstallResult::Installed && !run->stop.Requested();
     if (complete) {
         ShowProgressNow();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
@@ -79,7 +82,7 @@ void ReportFailure(const InstallRun& run) {
     ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
     (void)UpdateWindow(ui::LoadedHandle(kInstallerWindow));
     (void)MessageBoxA(ui::LoadedHandle(kInstallerWindow), InstallErrorText(run.result, run.failure).c_str(),
-                      "Tolvane安装程序", MB_ICONERROR | MB_OK);
+                      product::kBoxTitle, MB_ICONERROR | MB_OK);
     if (!ui::LoadedHandle(kInstallerWindow)) return;
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
@@ -94,7 +97,7 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
 
     auto run = std::make_shared<InstallRun>();
     run->folder = installFolder;
-    run->programFile = programFileName;
+    run->programFile = product::kProgramFile;
     auto parameter = std::make_unique<std::shared_ptr<InstallRun>>(run);
     BeginProgressView();
     if (shell::StartThread(UnpackJob, parameter.get()))
@@ -107,10 +110,10 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     // The window is gone: a run that changes the folder is stopped and undone before the program ends.
     if (!run->ended && run->stop.Request()) {
         (void)WaitForSingleObject(run->done.get(), INFINITE);
-        run->result = 0;  // even one that completed meanwhile: no shortcut, the program ends as closed
+        run->result = InstallResult::Interrupted;  // even one that completed meanwhile: no shortcut, the program ends as closed
         run->ended = false;
     }
-    if (run->result == 1) {
+    if (run->result == InstallResult::Installed) {
         LogResult(FinishInstall(run->folder, run->programFile, run->registration));
     } else if (!run->ended) {
         LogInterrupted();

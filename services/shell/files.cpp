@@ -16,6 +16,20 @@ bool CreateFolder(const std::string& path) {
     return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
 }
 
+bool DeleteFileClearingReadOnly(const std::string& path) {
+    if (DeleteFileA(path.c_str())) return true;
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            if (DeleteFileA(path.c_str())) return true;
+            error = GetLastError();
+        }
+    }
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 bool RenameOpenFile(HANDLE file, const std::string& target, bool replace) {
     const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
     if (length <= 1) return false;

@@ -17,6 +17,11 @@ bool PathExists(const std::string& path);
 // its parent is missing.
 bool CreateFolder(const std::string& path);
 
+// Deletes the file; one that refuses because it is read-only has that
+// attribute cleared and is deleted again, so the common case costs one call by
+// path. True when the file is gone, also when it was not there.
+bool DeleteFileClearingReadOnly(const std::string& path);
+
 // Renames the open file (opened with DELETE access) to target, a full path on
 // the same volume; replace: an existing target is replaced.
 bool RenameOpenFile(HANDLE file, const std::string& target, bool replace);

@@ -79,15 +79,20 @@ std::optional<ImageLayout> ReadImageLayout(const uint8_t* bytes, std::size_t siz
     ImageLayout layout;
     layout.fileAlignment = static_cast<uint32_t>(Get(bytes + optional + 36, 4));
     layout.checksumAt = optional + 64;
+    layout.symbolTableFieldAt = pe + 12;
     layout.symbolTableAt = static_cast<uint32_t>(Get(bytes + pe + 12, 4));
     layout.symbolCount = static_cast<uint32_t>(Get(bytes + pe + 16, 4));
     if (directoryCount > kSecurityDirectory) {
+        layout.certificateEntryAt = directories + 8 * kSecurityDirectory;
         layout.certificateAt = static_cast<uint32_t>(Get(bytes + directories + 8 * kSecurityDirectory, 4));
         layout.certificateSize = static_cast<uint32_t>(Get(bytes + directories + 8 * kSecurityDirectory + 4, 4));
     }
     const uint64_t table = optional + optionalSize;
     if (!Inside(table, sections * kSectionHeaderSize, size)) return std::nullopt;
-    layout.sectionsEnd = Get(bytes + optional + 60, 4);  // SizeOfHeaders
+    layout.sectionTableAt = table;
+    layout.sectionCount = static_cast<uint32_t>(sections);
+    layout.headersSize = Get(bytes + optional + 60, 4);
+    layout.sectionsEnd = layout.headersSize;
     for (uint64_t i = 0; i < sections; ++i) {
         const uint8_t* header = bytes + table + i * kSectionHeaderSize;
         const uint64_t virtualAt = Get(header + 12, 4);

@@ -45,10 +45,16 @@ std::array<uint8_t, kRecordSize> EncodePayloadRecord(const PayloadRecord& record
 // How the image's bytes lie: as in its file, or as the loader mapped them.
 enum class ImageForm { File, Mapped };
 
-// What the installer and the tool need of a PE image.
+// What the installer and the tool need of a PE image. Offsets ending in At
+// are of the headers' own fields, in the image's bytes.
 struct ImageLayout {
     uint32_t fileAlignment = 0;
+    uint64_t symbolTableFieldAt = 0;    // the file header's PointerToSymbolTable, NumberOfSymbols after it
     uint64_t checksumAt = 0;        // file offset of the optional header's CheckSum
+    uint64_t certificateEntryAt = 0;  // the certificate table's data directory entry, 0 when there is none
+    uint64_t sectionTableAt = 0;
+    uint32_t sectionCount = 0;
+    uint64_t headersSize = 0;       // SizeOfHeaders
     uint64_t sectionsEnd = 0;       // end of the last section's data in the file
     uint32_t certificateAt = 0;     // the certificate table (file offset), 0 when unsigned
     uint32_t certificateSize = 0;

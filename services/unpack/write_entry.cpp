@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "services/shell/handle.h"
+#include "services/shell/shell.h"
 
 namespace unpack {
 
@@ -89,8 +90,7 @@ Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::strin
         // A part of a file would pass for an installed one. The entry's
         // attributes may make it read-only.
         file.reset();
-        (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        (void)DeleteFileA(path.c_str());
+        (void)shell::DeleteFileClearingReadOnly(path);
     }
     return fault;
 }

@@ -37,7 +37,7 @@ int CheckInstaller(const std::string& path, const std::string& program) {
             return Refused("does not match the SHA-256 in the installer's record", path);
         return CheckArchive({path, record.offset, record.length}, path, program);
     }
-    const std::string beside = FolderOf(path) + "qzr.dat";
+    const std::string beside = FolderOf(path) + product::kPayloadBeside;
     const int64_t size = FileSize(beside);
     if (kind == unpack::PayloadKind::None) {
         if (size < 0) {

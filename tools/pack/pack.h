@@ -1,6 +1,8 @@
 #pragma once
 // tolvane-pack: builds a payload from a folder, or checks one, by the installer's rules.
 #include <string>
+
+#include "installer/product.h"
 #include <vector>
 
 namespace pack {
@@ -12,7 +14,7 @@ constexpr int kUnreadable = 2;  // not a readable ZIP, or a source or output tha
 constexpr int kUsage = 64;
 
 // The name of the program the installer starts from the top of its folder.
-constexpr const char* kProgramName = "Tolvane.exe";
+constexpr const char* kProgramName = product::kProgramFile;
 
 // args without the program's own name, in UTF-8.
 int RunPack(const std::vector<std::string>& args);

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "installer/product.h"
+
 namespace pack {
 
-// The installer's folder is a drive's "\tolv": every install path is as long as under X:.
-constexpr const char* kInstallFolder = "X:\\tolv";
+// The installer's folder is at a drive's root: every install path is as long as under X:.
+inline const std::string kInstallFolder = std::string("X:\\") + product::kInstallFolderName;
 
 // Made by: Unix, format 3.0, as the high half of the external attributes is a Unix mode.
 constexpr int kVersionMadeBy = 0x031E;

@@ -1,0 +1,43 @@
+#include "installer/engine/data_folder.h"
+#include "installer/engine/durable_file.h"
+#include "installer/engine/install_record.h"
+#include "installer/product.h"
+
+#include <windows.h>
+
+namespace installer {
+
+std::string InstallDataFolder(const std::string& installFolder) {
+    return installFolder + "\\" + product::kDataFolderName;
+}
+std::string RecordPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\record"; }
+std::string NewRecordPath(const std::string& installFolder) { return NewFileName(RecordPath(installFolder)); }
+std::string JournalPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\journal"; }
+std::string BackupFolder(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\backup"; }
+
+uint32_t BackupGroup(uint32_t backup) { return backup / kBackupsPerGroup; }
+std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup) {
+    return BackupFolder(installFolder) + "\\" + std::to_string(BackupGroup(backup));
+}
+std::string BackupPath(const std::string& installFolder, uint32_t backup) {
+    return BackupGroupFolder(installFolder, backup) + "\\" + std::to_string(backup);
+}
+
+bool MakeInstallDataFolder(const std::string& installFolder) {
+    const std::string folder = InstallDataFolder(installFolder);
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+        const DWORD attributes = GetFileAttributesA(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    (void)SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    return true;
+}
+
+bool InDataFolder(const std::string& relative) {
+    const std::string name = PathKey(relative);
+    const std::string data = PathKey(InstallDataFolder(""));  // "\.TOLVANE"
+    return ("\\" + name).compare(0, data.size(), data) == 0 &&
+           (name.size() + 1 == data.size() || name[data.size() - 1] == '\\');
+}
+
+}  // namespace installer

@@ -1,0 +1,71 @@
+#include "installer/engine/run_install.h"
+#include "installer/engine/folder_lock.h"
+#include "installer/engine/install_errors.h"
+#include "installer/engine/install_log.h"
+#include "installer/engine/payload_check.h"
+#include "installer/engine/disk_space.h"
+#include "installer/engine/install_journal.h"
+#include "installer/engine/install_record.h"
+#include "installer/engine/install_transaction.h"
+#include "installer/engine/registration.h"
+#include "installer/product.h"
+#include "services/unpack/entry_list.h"
+
+namespace installer {
+
+InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
+                         unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop) {
+    *failure = {};
+    const PayloadPlace place = LocatePayload();
+    LogStart(place.path, folder);
+    std::optional<CheckedPayload> checked;
+    if (place.recorded) {
+        if (checking) checking();
+        checked = OpenCheckedPayload(place);
+        if (!checked) {
+            *failure = {unpack::Failure::None, place.path};
+            return InstallResult::PayloadDamaged;
+        }
+    }
+    FolderLock lock(folder);
+    if (!lock.Take(LogWaiting)) {
+        *failure = {unpack::Failure::None, folder};
+        return InstallResult::FolderNotLocked;
+    }
+    if (stop && !stop->Begin()) {
+        *failure = {unpack::Failure::Stopped, folder};
+        return InstallResult::Interrupted;
+    }
+    // A run killed or cut off leaves its journal: the folder is put right before anything else.
+    if (!SettleJournal(folder)) {
+        *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+        return InstallResult::Interrupted;
+    }
+    std::optional<std::vector<unpack::ListedEntry>> entries =
+        checked ? unpack::ListEntries(checked->range, folder) : unpack::ListEntries(place.path, folder);
+    if (entries) {
+        if (const std::optional<SpaceShortfall> space = FindSpaceShortfall(folder, *entries)) {
+            *failure = {unpack::Failure::NoSpace, folder, space->needed, space->available};
+            return InstallResult::Interrupted;
+        }
+    }
+    // An archive that cannot be listed is left to the unpack, which reports it.
+    InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
+    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return InstallResult::Interrupted;
+    unpacker.entryDone = LogEntry;
+    unpacker.beforeEntry = [&transaction](uint32_t index, const unpack::EntryInfo& entry) {
+        return transaction.BeforeEntry(index, entry);
+    };
+    auto result = static_cast<InstallResult>(checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
+                                                     : unpack::UnpackArchive(unpacker, place.path, folder, failure));
+    if (result == InstallResult::Installed && !transaction.Commit()) {
+        result = InstallResult::Interrupted;
+        *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
+                                 : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+    }
+    if (result != InstallResult::Installed) transaction.RollBack();
+    if (result == InstallResult::Installed) *registration = RegisterUninstaller(folder, product::kProgramFile);
+    return result;
+}
+
+}  // namespace installer
