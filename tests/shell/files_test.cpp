@@ -60,3 +60,40 @@ TEST_F(Files, CreateFolderOverAnExistingNameFailsAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one delete the installer and the uninstaller use: a read-only file goes as well; a file already gone
+// counts as deleted; a file open without delete sharing stays and is reported.
+TEST_F(Files, DeleteFileClearingReadOnly) {
+    ASSERT_TRUE(CreateDirectoryA((scratch / "tolv").c_str(), nullptr));
+    const struct {
+        const char* name;
+        DWORD attributes;  // 0: no file is made
+        bool holdOpen;
+        bool deleted;
+    } cases[] = {
+        {"plain.txt", FILE_ATTRIBUTE_NORMAL, false, true},
+        {"readonly.txt", FILE_ATTRIBUTE_READONLY, false, true},
+        {"readonly-hidden.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false, true},
+        {"missing.txt", 0, false, true},
+        {"missing-folder\\file.txt", 0, false, true},
+        {"open.txt", FILE_ATTRIBUTE_NORMAL, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch / ("tolv\\" + std::string(c.name));
+        if (c.attributes) {
+            WriteFileBytes(path, "data");
+            ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        }
+        HANDLE open = c.holdOpen ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr)
+                                 : INVALID_HANDLE_VALUE;
+        EXPECT_EQ(shell::DeleteFileClearingReadOnly(path), c.deleted);
+        if (open != INVALID_HANDLE_VALUE) (void)CloseHandle(open);
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES, c.deleted || !c.attributes);
+    }
+}
+
+}  // namespace
