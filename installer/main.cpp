@@ -13,7 +13,7 @@
 namespace installer {
 
 static int EntryPoint() {
-    if (RunsAsUninstaller()) ui::EndProgram(RunUninstaller());
+    if (RunsAsUninstaller()) ui::EndProgram(RunUninstaller(ProgramForms()));
     // Before the services make the own folder current: a relative log path is the caller's.
     const CommandLine commandLine = ParseCommandLine(GetCommandLineA());
     if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));

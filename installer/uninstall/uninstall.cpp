@@ -91,7 +91,7 @@ int RemoveInstall(const Uninstall& run) {
 
 }  // namespace
 
-int RunUninstaller() {
+int RunUninstaller(const std::vector<ui::FormTemplate>& forms) {
     const CommandLine commandLine = ParseCommandLine(GetCommandLineA(), true);
     if (!commandLine.cleanup.empty()) return FinishCleanup(commandLine.cleanup);
     if (commandLine.help || !commandLine.usageError.empty()) return ShowUsage(commandLine);
@@ -99,8 +99,7 @@ int RunUninstaller() {
     // A log that cannot be opened is a usage error without a window, and left out with one.
     if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath) && commandLine.silent)
         return kUsageExitCode;
-    // No window: the services for OLE (the shortcut) and the message boxes.
-    ui::InitialiseServices({});
+    ui::InitialiseServices(forms);  // OLE, for the shortcut
     return RemoveInstall(Uninstall{commandLine.silent, shell::OwnFolder()});
 }
 

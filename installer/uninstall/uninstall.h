@@ -1,5 +1,8 @@
 #pragma once
 #include "installer/command_line.h"
+#include "services/ui/form.h"
+
+#include <vector>
 
 namespace installer {
 
@@ -7,7 +10,8 @@ namespace installer {
 // in its own folder, asked for and told in message boxes, or with /S without
 // any; or, with /CLEANUP=, the copy that finishes it. Returns the exit code:
 // 0 removed, 1 not removed (refused, failed, or answered No), kUsageExitCode
-// for a usage error.
-int RunUninstaller();
+// for a usage error. forms: the program's, which the services are started
+// with; the uninstaller shows none of them.
+int RunUninstaller(const std::vector<ui::FormTemplate>& forms);
 
 }  // namespace installer
