@@ -18,16 +18,14 @@ build: setup
 	@for f in $(FLAVOURS) native; do JOBS=$(JOBS) tools/setup/build.sh $$f || exit 1; done
 
 # Everything the tests need, then all tests: the native tool's, the x64 twin's
-# suite, then the shipped 32-bit build's own suite.
-test: build
-	@ctest --test-dir build/native --output-on-failure
-	@tests/harness/run-x64.sh
-	@if [ -x tests/harness/run-x86.sh ]; then tests/harness/run-x86.sh; fi
+# suite, then the shipped 32-bit build's own suite (its i386 root, on a new
+# machine, is built beside the rest).
+test:
+	@JOBS=$(JOBS) tools/setup/test.sh
 
 # Day-to-day: the x64 suite alone.
-test-x64: build
-	@ctest --test-dir build/native --output-on-failure
-	@tests/harness/run-x64.sh
+test-x64:
+	@JOBS=$(JOBS) tools/setup/test.sh x64
 
 # Sets up and builds only what the demo runs, in the trees `make test` uses.
 demo:

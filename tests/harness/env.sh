@@ -10,9 +10,23 @@ if [ -n "${TOLVANE_X86_ROOT:-}" ]; then
   export HOME=$TOLVANE_X86_ROOT$X86_HOME
   export PATH=$X86_TOOLS/bin:$PATH
 else
-  export WINEPREFIX=$TOLVANE_ROOT/build/wine/prefix
-  export HOME=$TOLVANE_ROOT/build/wine/home
+  # The x64 suite runs two tests at a time, each in a seat of its own: a Wine
+  # prefix, home and X display that no other running test touches. ctest
+  # names the seat it gave a test ("id:2,slots:1"); a script that prepares a
+  # seat sets TOLVANE_SEAT; seat 1 is the one everything else uses.
+  if [ -n "${CTEST_RESOURCE_GROUP_0_SEAT:-}" ]; then
+    seat=${CTEST_RESOURCE_GROUP_0_SEAT#id:}
+    TOLVANE_SEAT=${seat%%,*}
+  fi
+  export TOLVANE_SEAT=${TOLVANE_SEAT:-1}
+  seat_folder=$TOLVANE_ROOT/build/wine
+  [ "$TOLVANE_SEAT" = 1 ] || seat_folder=$seat_folder/seat$TOLVANE_SEAT
+  export WINEPREFIX=$seat_folder/prefix
+  export HOME=$seat_folder/home
   export WINEARCH=win64
+  seat_display=TOLVANE_SEAT_DISPLAY_$TOLVANE_SEAT
+  [ -z "${!seat_display:-}" ] || export DISPLAY=${!seat_display} TOLVANE_DISPLAY=${!seat_display}
+  unset seat seat_folder seat_display
 fi
 export WINEDEBUG=-all
 # A test adds its own in TOLVANE_DLL_OVERRIDES ("name,name=n,b").

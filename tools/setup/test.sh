@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Usage: test.sh [x64]   (make test; with x64, make test-x64)
+# Builds what the tests need and runs them: the native tree's tests, the x64
+# suite, then the shipped 32-bit build's suite. On a machine that has no i386
+# root yet, the root is built meanwhile, beside the build and the x64 suite:
+# it mostly waits on the network and on one emulated process, and alone it
+# would add its whole time to the run.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+only_x64=${1:-}
+root_log=$top/build/x86-root.log
+
+"$top/tools/setup/packages.sh" || exit 1
+root=
+if [ -z "$only_x64" ] && [ -x "$top/tests/harness/run-x86.sh" ]; then
+  mkdir -p "$top/build"
+  # Quick when the root is there; its own lock keeps two builds of it apart.
+  "$top/tools/x86/setup-root.sh" >"$root_log" 2>&1 &
+  root=$!
+fi
+# A failed step ends the run, but not the root's build, which the next run needs:
+# that is waited for first.
+fail() {
+  if [ -n "$root" ]; then
+    echo "test: the i386 root is still being built; waiting for it (log: $root_log)" >&2
+    wait "$root"
+  fi
+  exit 1
+}
+
+"$top/tools/setup/deps.sh" && "$top/tests/harness/wine-prefix.sh" || fail
+for flavour in x86 x64 native; do
+  "$top/tools/setup/build.sh" "$flavour" || fail
+done
+ctest --test-dir "$top/build/native" --output-on-failure || fail
+"$top/tests/harness/run-x64.sh" || fail
+[ -n "$root" ] || exit 0
+if ! wait "$root"; then
+  cat "$root_log" >&2
+  exit 1
+fi
+"$top/tests/harness/run-x86.sh"
