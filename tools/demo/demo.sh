@@ -59,15 +59,17 @@ prefix_time=$(mktemp)
 prefix=$!
 "$top/tools/setup/deps.sh"
 lap dependencies
-# Three trees side by side: each one alone leaves a core idle while it
-# configures, makes its precompiled header and links.
-"$top/tools/setup/build.sh" x86 TolvaneSetup &
-x86=$!
+# What the window needs first, two trees side by side: each one alone leaves a
+# core idle while it configures, makes its precompiled header and links. The
+# shipped x86 installer is built after them, while the payload is made and the
+# window is shown; the one-file installer made from it comes last.
 "$top/tools/setup/build.sh" x64 TolvaneSetup tolvane-probe &
 x64=$!
 "$top/tools/setup/build.sh" native tolvane-pack &
-wait_all "demo: building" "$x86" "$x64" $!
+wait_all "demo: building" "$x64" $!
 lap build
+"$top/tools/setup/build.sh" x86 TolvaneSetup &
+x86=$!
 wait_all "demo: making the Wine prefix" "$prefix"
 lap "waiting for the Wine prefix"
 prefix_ms=$(cat "$prefix_time")
@@ -86,10 +88,6 @@ for i in $(seq 12); do head -c 9000000 /dev/urandom | base64 -w 76 >"$out/payloa
 "$top/build/native/tolvane-pack" build "$out/payload" "$out/drive-d/setup/qzr.dat" | sed 's/^/demo: /'
 "$top/build/native/tolvane-pack" check "$out/drive-d/setup/qzr.dat"
 cp "$build/TolvaneSetup.exe" "$out/drive-d/setup/"
-# The same payload as one file to sign and ship: the shipped x86 installer carrying it.
-one_file_installer=$out/TolvaneSetup-one-file.exe
-"$top/build/native/tolvane-pack" build "$out/payload" "$one_file_installer" \
-  --installer "$top/build/x86/TolvaneSetup.exe" | sed 's/^/demo: /'
 lap payload
 
 # --- The install ---
@@ -127,6 +125,14 @@ else
   rm -f "$out/screen.png"
 fi
 lap install
+
+# The same payload as one file to sign and ship: the shipped x86 installer carrying it.
+wait_all "demo: building the x86 installer" "$x86"
+lap "x86 installer (after the x64)"
+one_file_installer=$out/TolvaneSetup-one-file.exe
+"$top/build/native/tolvane-pack" build "$out/payload" "$one_file_installer" \
+  --installer "$top/build/x86/TolvaneSetup.exe" | sed 's/^/demo: /'
+lap "one-file installer"
 
 # --- What the demo made and showed ---
 

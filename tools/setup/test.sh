@@ -7,6 +7,7 @@
 # would add its whole time to the run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+. "$top/tools/setup/jobs.sh"
 only_x64=${1:-}
 root_log=$top/build/x86-root.log
 
@@ -28,10 +29,17 @@ fail() {
   exit 1
 }
 
-"$top/tools/setup/deps.sh" && "$top/tests/harness/wine-prefix.sh" || fail
+# The Wine prefixes of the x64 suite's seats need nothing that is built.
+prefixes=()
+for seat in $(seq "${TOLVANE_TEST_JOBS:-2}"); do
+  TOLVANE_SEAT=$seat "$top/tests/harness/wine-prefix.sh" &
+  prefixes+=($!)
+done
+"$top/tools/setup/deps.sh" || fail
 for flavour in x86 x64 native; do
   "$top/tools/setup/build.sh" "$flavour" || fail
 done
+wait_all "test: making the Wine prefixes" "${prefixes[@]}" || fail
 ctest --test-dir "$top/build/native" --output-on-failure || fail
 "$top/tests/harness/run-x64.sh" || fail
 [ -n "$root" ] || exit 0
