@@ -4,12 +4,24 @@
 # suite, then the shipped 32-bit build's suite. On a machine that has no i386
 # root yet, the root is built meanwhile, beside the build and the x64 suite:
 # it mostly waits on the network and on one emulated process, and alone it
-# would add its whole time to the run.
+# would add its whole time to the run. At the end, where the time went.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 . "$top/tools/setup/jobs.sh"
 only_x64=${1:-}
 root_log=$top/build/x86-root.log
+laps=()
+# lap NAME: the time since the previous lap was NAME's.
+lap() {
+  laps+=("$(printf '  %-34s %5d s' "$1" "$SECONDS")")
+  SECONDS=0
+}
+print_times() {
+  echo "test: where the time went (wall clock, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+  printf '%s\n' "${laps[@]}"
+  # The root's own build, when this run made it beside the rest.
+  [ -z "$root" ] || sed -n 's/^x86: root ready in/  i386 root, built alongside in/p' "$root_log"
+}
 
 "$top/tools/setup/packages.sh" || exit 1
 root=
@@ -36,15 +48,26 @@ for seat in $(seq "${TOLVANE_TEST_JOBS:-2}"); do
   prefixes+=($!)
 done
 "$top/tools/setup/deps.sh" || fail
+lap "packages and dependencies"
 for flavour in x86 x64 native; do
   "$top/tools/setup/build.sh" "$flavour" || fail
 done
+lap build
 wait_all "test: making the Wine prefixes" "${prefixes[@]}" || fail
+lap "waiting for the Wine prefixes"
 ctest --test-dir "$top/build/native" --output-on-failure || fail
+lap "native tests"
 "$top/tests/harness/run-x64.sh" || fail
-[ -n "$root" ] || exit 0
-if ! wait "$root"; then
-  cat "$root_log" >&2
-  exit 1
+lap "x64 suite"
+if [ -n "$root" ]; then
+  if ! wait "$root"; then
+    cat "$root_log" >&2
+    exit 1
+  fi
+  lap "waiting for the i386 root"
+  "$top/tests/harness/run-x86.sh"
+  status=$?
+  lap "32-bit suite"
 fi
-"$top/tests/harness/run-x86.sh"
+print_times
+exit "${status:-0}"
