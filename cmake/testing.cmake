@@ -31,12 +31,13 @@ function(tolvane_gtest name)
   tolvane_test_seat(${name} ${T_RUN_SERIAL})
 endfunction()
 
-# tolvane_script_test(NAME SCRIPT [RUN_SERIAL] [LABELS labels...])
+# tolvane_script_test(NAME SCRIPT [RUN_SERIAL] [LABELS labels...] [ARGS args...])
 # A bash script that drives real programs on Wine (and Xvfb); it sources
-# tests/harness/lib.sh.
+# tests/harness/lib.sh. ARGS are the script's parameters, so that one script
+# runs as several tests (at several display scales, say).
 function(tolvane_script_test name script)
-  cmake_parse_arguments(T "RUN_SERIAL" "" "LABELS" ${ARGN})
-  add_test(NAME ${name} COMMAND bash ${script})
+  cmake_parse_arguments(T "RUN_SERIAL" "" "LABELS;ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND bash ${script} ${T_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "TOLVANE_BUILD=${CMAKE_BINARY_DIR}" LABELS "${T_LABELS}")
   tolvane_test_seat(${name} ${T_RUN_SERIAL})
 endfunction()

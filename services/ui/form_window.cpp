@@ -1,5 +1,6 @@
 #include "services/ui/form_window.h"
 #include "services/shell/dll_search.h"
+#include "services/ui/layout.h"
 #include "services/ui/state.h"
 
 namespace ui {
@@ -20,20 +21,24 @@ bool FormWindow::Create() {
     const ControlTemplate& form = record_.form->controls[0];
     position_ = form.window.position < 0 ? 0 : form.window.position > 3 ? 3 : form.window.position;
     background_.reset(CreateSolidBrush(form.window.background));
-    int x = form.left, y = form.top;
-    if (position_ == 1) {
-        // Integer division truncates toward zero: -8, not -9, on a 600-wide screen.
-        x = (GetSystemMetrics(SM_CXSCREEN) - form.width) / 2;
-        y = (GetSystemMetrics(SM_CYSCREEN) - form.height) / 2;
-    }
+    // Until the window exists its DPI is the system's, where a new window appears.
+    dpi_ = SystemDpi();
+    RECT place = Placement(dpi_);
     // Borderless: no caption, frame or system menu; minimisable from the program.
     const DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
-    hwnd_ = CreateWindowExA(0, kFormClass, "", style, x, y, form.width, form.height, nullptr, nullptr, Instance(), this);
+    hwnd_ = CreateWindowExA(0, kFormClass, "", style, place.left, place.top, place.right - place.left,
+                            place.bottom - place.top, nullptr, nullptr, Instance(), this);
     if (!hwnd_) return false;
+    if (WindowDpi(hwnd_) != dpi_) {
+        dpi_ = WindowDpi(hwnd_);
+        place = Placement(dpi_);
+    }
     RECT outer;
     (void)GetWindowRect(hwnd_, &outer);
-    if (outer.right - outer.left != form.width || outer.bottom - outer.top != form.height)
-        (void)SetWindowPos(hwnd_, nullptr, x, y, form.width, form.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (outer.left != place.left || outer.top != place.top || outer.right != place.right ||
+        outer.bottom != place.bottom)
+        (void)SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
     if (form.window.icon) {
         bigIcon_.reset(static_cast<HICON>(LoadImageA(Instance(), form.window.icon, IMAGE_ICON, 32, 32, 0)));
         smallIcon_.reset(static_cast<HICON>(LoadImageA(Instance(), form.window.icon, IMAGE_ICON, 16, 16, 0)));
@@ -46,11 +51,44 @@ bool FormWindow::Create() {
     for (size_t i = 1; i < record_.controls.size(); ++i) {
         const ControlTemplate& control = *record_.controls[i].form;
         controls_[i] = MakeControl({index_, static_cast<int>(i)}, control);
-        if (!controls_[i]->Create(hwnd_)) FatalStop("无法创建组件 " + control.name);
+        controls_[i]->UseDpi(dpi_);
+        // A live control's width is read from its window: the layout keeps its stored width in step.
+        record_.controls[i].width = control.width;
+        if (!controls_[i]->Create(hwnd_, ControlBox(control, control.width, dpi_)))
+            FatalStop("无法创建组件 " + control.name);
         record_.controls[i].live = controls_[i]->Handle();
     }
     StackControls();
     return true;
+}
+
+RECT FormWindow::Placement(UINT dpi) const {
+    const ControlTemplate& form = record_.form->controls[0];
+    const int width = Scaled(form.width, dpi), height = Scaled(form.height, dpi);
+    int x = form.left, y = form.top;
+    if (position_ == 1) {
+        // Integer division truncates toward zero: -8, not -9, on a 600-wide screen.
+        x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    }
+    return {x, y, x + width, y + height};
+}
+
+void FormWindow::LayOut() {
+    for (size_t i = 1; i < controls_.size(); ++i) {
+        controls_[i]->UseDpi(dpi_);
+        controls_[i]->Place(ControlBox(*record_.controls[i].form, record_.controls[i].width, dpi_));
+    }
+}
+
+// Moved to a monitor of another scale (or the scale changed): the place that
+// the system suggests, everything laid out again and painted anew.
+void FormWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    (void)SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                       suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+    (void)RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 // Controls overlap: the form lists them topmost first.
@@ -139,6 +177,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (Control* control = ControlOf(item.hwndItem)) control->OnDrawItem(item);
         return TRUE;
     }
+    case WM_DPICHANGED: OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case kCloseMessage: OnCloseMessage(); return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY:

@@ -16,6 +16,8 @@ public:
     HWND Handle() const { return hwnd_; }
     const WindowLook& Look() const { return record_.form->controls[0].window; }
     int Position() const { return position_; }
+    // Any thread: the DPI that the window is laid out for.
+    UINT Dpi() const { return dpi_; }
     void SetPosition(int position);
     void ShowByPosition();
 
@@ -30,12 +32,18 @@ private:
     void Centre();
     void Maximise();
     void StackControls();
+    // The window's place and size for its DPI, centred when its position says so.
+    RECT Placement(UINT dpi) const;
+    // Every control to its box, with fonts and pictures, at the window's DPI.
+    void LayOut();
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
 
     using UniqueIcon = UniqueHandle<HICON, DestroyIcon, 0>;
     int index_;
     FormRecord& record_;
     HWND hwnd_ = nullptr;
     std::atomic<int> position_{0};
+    std::atomic<UINT> dpi_{96};
     std::vector<std::unique_ptr<Control>> controls_;
     UniqueIcon bigIcon_, smallIcon_;
     UniqueGdi<HBRUSH> background_;

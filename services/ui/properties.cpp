@@ -3,6 +3,7 @@
 #include "services/ui/controls/drive_selector.h"
 #include "services/ui/controls/label.h"
 #include "services/ui/form_window.h"
+#include "services/ui/layout.h"
 #include "services/ui/services.h"
 #include "services/ui/state.h"
 
@@ -17,6 +18,20 @@ static const char* NameOf(Property property) {
     case Property::Position: return "位置";
     }
     return "?";
+}
+
+// The DPI of the window that a live control (or window) lies on.
+static UINT DpiOf(const ControlRecord& record, HWND live) {
+    const FormWindow* window = FormWindow::Of(record.form->kind == Kind::Window ? live : GetParent(live));
+    return window ? window->Dpi() : kFormDpi;
+}
+
+// Widths are the form's, at 96 DPI: on the screen they are times the window's DPI.
+static int WidthOnScreen(const ControlRecord& record, HWND live, int32_t width) {
+    const UINT dpi = DpiOf(record, live);
+    if (record.form->kind == Kind::Window) return Scaled(width, dpi);
+    const RECT box = ControlBox(*record.form, width, dpi);
+    return box.right - box.left;
 }
 
 // The live window of a control-specific property; a fatal stop when the
@@ -37,7 +52,7 @@ int32_t ReadInt(ControlAddress address, Property property) {
         if (!live) return record.width;
         RECT r;
         (void)GetWindowRect(live, &r);
-        return r.right - r.left;
+        return Unscaled(r.right - r.left, DpiOf(record, live));
     }
     case Property::Visible: return live ? IsWindowVisible(live) != 0 : record.visible.load();
     case Property::Position: return FormWindow::Of(LiveFor(record, property, Kind::Window))->Position();
@@ -69,8 +84,9 @@ void WriteInt(ControlAddress address, Property property, int32_t value) {
         (void)GetWindowRect(live, &r);
         // An unchanged width changes nothing on the screen; from another thread
         // it would still cost a round trip through the UI thread.
-        if (r.right - r.left == width) return;
-        (void)SetWindowPos(live, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int pixels = WidthOnScreen(record, live, width);
+        if (r.right - r.left == pixels) return;
+        (void)SetWindowPos(live, nullptr, 0, 0, pixels, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
     case Property::Visible:

@@ -28,6 +28,7 @@ tolvane_cleanup() {
   for pid in "${TOLVANE_STARTED[@]}"; do
     { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null
   done
+  [ "${TOLVANE_DPI:-96}" = 96 ] || tolvane_use_dpi 96 || echo "the display scale stays at $TOLVANE_DPI DPI" >&2
   [ -n "$TOLVANE_OWN_SESSION" ] && tolvane_session_stop
 }
 trap tolvane_cleanup EXIT
@@ -73,6 +74,25 @@ tolvane_restart_server() {
   wineserver -p >/dev/null 2>&1
   # Starts the service processes now, with nothing of the script's open.
   wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+}
+
+# --- Display scale ---
+
+# tolvane_use_dpi DPI: programs started from now on see a display of DPI dots per inch
+# (96 is 100 %, 144 is 150 %); tolvane_cleanup goes back to 96. Wine reads it when a
+# program starts, for the whole prefix: tests using it are RUN_SERIAL.
+tolvane_use_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >"$TOLVANE_OUTPUT/reg.out" 2>&1 || { cat "$TOLVANE_OUTPUT/reg.out" >&2; return 1; }
+  TOLVANE_DPI=$1
+}
+
+# tolvane_scaled LENGTH [DPI=$TOLVANE_DPI]: LENGTH at 96 DPI in pixels at DPI, as the installer's
+# layout rounds it: to the nearest pixel, halves away from zero.
+tolvane_scaled() {
+  local dpi=${2:-${TOLVANE_DPI:-96}} product
+  product=$(($1 * dpi))
+  if [ "$product" -ge 0 ]; then echo $(((product + 48) / 96)); else echo $((-((-product + 48) / 96))); fi
 }
 
 # --- Files ---

@@ -3,10 +3,9 @@
 
 namespace ui {
 
-HWND ArchiveUnpacker::Create(HWND parent) {
-    const ControlTemplate& f = Form();
-    hwnd_ = CreateWindowExA(0, "STATIC", "", WS_CHILD, f.left, f.top, f.width, f.height, parent, nullptr,
-                            Instance(), nullptr);
+HWND ArchiveUnpacker::Create(HWND parent, const RECT& box) {
+    hwnd_ = CreateWindowExA(0, "STATIC", "", WS_CHILD, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                            parent, nullptr, Instance(), nullptr);
     if (hwnd_) AttachControl(hwnd_, this);
     return hwnd_;
 }

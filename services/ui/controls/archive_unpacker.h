@@ -9,7 +9,7 @@ namespace ui {
 class ArchiveUnpacker : public Control {
 public:
     using Control::Control;
-    HWND Create(HWND parent) override;
+    HWND Create(HWND parent, const RECT& box) override;
 };
 
 // The component at this address as the unpacking service sees it.

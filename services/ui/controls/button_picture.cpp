@@ -25,8 +25,9 @@ std::vector<bool> KeyMask(const Pixels& flattened) {
     return mask;
 }
 
-ButtonPicture::ButtonPicture(std::string_view png) {
-    std::optional<Pixels> pixels = DecodePng(png);
+ButtonPicture::ButtonPicture(std::string_view png) : ButtonPicture(DecodePng(png)) {}
+
+ButtonPicture::ButtonPicture(std::optional<Pixels> pixels) {
     if (!pixels || pixels->bgra.empty()) return;
     FlattenOntoWhite(*pixels);
     const std::vector<bool> keyed = KeyMask(*pixels);

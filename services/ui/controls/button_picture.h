@@ -13,8 +13,10 @@ std::vector<bool> KeyMask(const Pixels& flattened);
 
 class ButtonPicture {
 public:
+    ButtonPicture() = default;
     // Nothing is drawn when the picture cannot be decoded.
     explicit ButtonPicture(std::string_view png);
+    explicit ButtonPicture(std::optional<Pixels> pixels);
     bool Empty() const { return !colour_; }
     int Width() const { return width_; }
     int Height() const { return height_; }

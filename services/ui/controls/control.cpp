@@ -16,6 +16,11 @@ void AttachControl(HWND hwnd, Control* control) { (void)SetPropA(hwnd, kControlP
 
 void DetachControl(HWND hwnd) { (void)RemovePropA(hwnd, kControlProperty); }
 
+void Control::Place(const RECT& box) {
+    (void)SetWindowPos(hwnd_, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 std::unique_ptr<Control> MakeControl(ControlAddress address, const ControlTemplate& form) {
     switch (form.kind) {
     case Kind::Label: return std::make_unique<Label>(address, form);

@@ -14,8 +14,14 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    // Creates the control's window, hidden, as a child of parent.
-    virtual HWND Create(HWND parent) = 0;
+    // Creates the control's window, hidden, as a child of parent, with the
+    // box of its window's layout (see layout.h).
+    virtual HWND Create(HWND parent, const RECT& box) = 0;
+    // The window's DPI, before Create and whenever it changes: fonts and
+    // pictures are made for it.
+    virtual void UseDpi(UINT dpi) { dpi_ = dpi; }
+    // Moves the live control to its box at the window's present DPI.
+    virtual void Place(const RECT& box);
     // Notifications and owner drawing, reflected by the parent.
     virtual void OnCommand(WORD) {}
     virtual void OnDrawItem(const DRAWITEMSTRUCT&) {}
@@ -28,6 +34,7 @@ public:
 protected:
     RaiseResult Raise(int event, const EventArgs& args = {}) { return RaiseEvent(address_, event, args); }
     HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
 
 private:
     ControlAddress address_;

@@ -1,4 +1,5 @@
 #include "services/ui/controls/drive_selector.h"
+#include "services/ui/layout.h"
 #include "services/ui/state.h"
 #include <cctype>
 #include <cstring>
@@ -35,18 +36,35 @@ std::string DriveItemText(const std::string& root) {
     return text;
 }
 
-HWND DriveSelector::Create(HWND parent) {
+int DriveSelector::ListHeight(const RECT& box) const {
+    const int list = Scaled(80, dpi_);
+    return box.bottom - box.top > list ? box.bottom - box.top : list;
+}
+
+HWND DriveSelector::Create(HWND parent, const RECT& box) {
     const ControlTemplate& f = Form();
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL |
                         (f.tabStop ? WS_TABSTOP : 0);
-    // The height covers the selection field and the dropped-down list together.
-    hwnd_ = CreateWindowExA(0, "COMBOBOX", "", style, f.left, f.top, f.width, f.height > 80 ? f.height : 80, parent,
-                            nullptr, Instance(), nullptr);
+    hwnd_ = CreateWindowExA(0, "COMBOBOX", "", style, box.left, box.top, box.right - box.left, ListHeight(box),
+                            parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
-    (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     Fill();
     return hwnd_;
+}
+
+void DriveSelector::UseDpi(UINT dpi) {
+    Control::UseDpi(dpi);
+    ControlFont previous = std::move(font_);
+    font_ = ControlFont(FontSpec{}, dpi);
+    // The field takes the height of its new font; the old font goes once the box no longer holds it.
+    if (hwnd_) (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+}
+
+void DriveSelector::Place(const RECT& box) {
+    (void)SetWindowPos(hwnd_, nullptr, box.left, box.top, box.right - box.left, ListHeight(box),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void DriveSelector::Fill() {

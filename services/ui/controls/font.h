@@ -4,11 +4,13 @@
 
 namespace ui {
 
-// A control's font: owned when made from the form's LOGFONT, borrowed when it
-// is the stock DEFAULT_GUI_FONT.
+// A control's font at a DPI: owned when made from the form's LOGFONT or from
+// the stock DEFAULT_GUI_FONT at another DPI than the system's, borrowed when
+// it is the stock font itself.
 class ControlFont {
 public:
-    explicit ControlFont(const FontSpec& wanted);
+    ControlFont() = default;
+    ControlFont(const FontSpec& wanted, UINT dpi);
     HFONT Get() const { return owned_ ? owned_.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 private:

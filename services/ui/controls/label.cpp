@@ -1,12 +1,13 @@
 #include "services/ui/controls/label.h"
 #include "services/ui/gradient.h"
+#include "services/ui/scaled_picture.h"
 #include "services/ui/state.h"
 
 namespace ui {
 
 static const char kLabelClass[] = "TolvaneLabel";
 
-HWND Label::Create(HWND parent) {
+HWND Label::Create(HWND parent, const RECT& box) {
     WNDCLASSA wc{};
     if (!GetClassInfoA(Instance(), kLabelClass, &wc)) {
         wc.style = CS_HREDRAW | CS_VREDRAW;  // a change of width repaints the whole label
@@ -17,11 +18,19 @@ HWND Label::Create(HWND parent) {
         if (!RegisterClassA(&wc)) return nullptr;
     }
     const ControlTemplate& f = Form();
-    hwnd_ = CreateWindowExA(0, kLabelClass, f.label.caption.c_str(), WS_CHILD | WS_CLIPSIBLINGS, f.left, f.top,
-                            f.width, f.height, parent, nullptr, Instance(), nullptr);
+    hwnd_ = CreateWindowExA(0, kLabelClass, f.label.caption.c_str(), WS_CHILD | WS_CLIPSIBLINGS, box.left, box.top,
+                            box.right - box.left, box.bottom - box.top, parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
     return hwnd_;
+}
+
+void Label::UseDpi(UINT dpi) {
+    Control::UseDpi(dpi);
+    font_ = ControlFont(Form().label.font, dpi);
+    // The picture for the new DPI is decoded at the next paint.
+    picture_.reset();
+    pictureTried_ = false;
 }
 
 void Label::SetCaption(HWND label, const std::string& caption) {
@@ -58,7 +67,7 @@ void Label::Paint(HDC dc, const RECT& client) {
     (void)IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
     if (look.picture.resource && !pictureTried_) {
         pictureTried_ = true;  // a picture that cannot be decoded is not tried again
-        picture_ = DecodePng(PngResource(look.picture.resource));
+        picture_ = PictureForDpi(look.picture.resource, dpi_);
     }
     const int saved = SaveDC(dc);
     if (picture_) {

@@ -9,7 +9,8 @@ namespace ui {
 class Label : public Control {
 public:
     using Control::Control;
-    HWND Create(HWND parent) override;
+    HWND Create(HWND parent, const RECT& box) override;
+    void UseDpi(UINT dpi) override;
     bool DragsWindow() const override { return true; }
 
     // The caption lives in the label's window text, so that these work from
@@ -22,7 +23,7 @@ private:
     void Paint(HDC dc, const RECT& client);
     void PaintGradient(HDC dc, const RECT& client);
 
-    ControlFont font_{Form().label.font};
+    ControlFont font_;
     std::optional<Pixels> picture_;
     bool pictureTried_ = false;
 };

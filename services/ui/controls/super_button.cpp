@@ -1,4 +1,5 @@
 #include "services/ui/controls/super_button.h"
+#include "services/ui/scaled_picture.h"
 #include "services/ui/state.h"
 #include <commctrl.h>
 
@@ -14,11 +15,11 @@ static WNDPROC ButtonClassProc() {
     return proc;
 }
 
-HWND SuperButton::Create(HWND parent) {
+HWND SuperButton::Create(HWND parent, const RECT& box) {
     const ControlTemplate& f = Form();
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (f.tabStop ? WS_TABSTOP : 0);
-    hwnd_ = CreateWindowExA(0, "BUTTON", f.button.text.c_str(), style, f.left, f.top, f.width, f.height, parent,
-                            nullptr, Instance(), nullptr);
+    hwnd_ = CreateWindowExA(0, "BUTTON", f.button.text.c_str(), style, box.left, box.top, box.right - box.left,
+                            box.bottom - box.top, parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
     (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
@@ -26,6 +27,27 @@ HWND SuperButton::Create(HWND parent) {
     (void)SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SuperButton::Proc));
     if (!f.button.tooltip.empty()) AttachTooltip();
     return hwnd_;
+}
+
+void SuperButton::UseDpi(UINT dpi) {
+    Control::UseDpi(dpi);
+    const ButtonLook& look = Form().button;
+    ControlFont previous = std::move(font_);
+    font_ = ControlFont(look.font, dpi);
+    if (hwnd_) (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    picture_ = ButtonPicture(look.picture.resource ? PictureForDpi(look.picture.resource, dpi) : std::nullopt);
+}
+
+void SuperButton::Place(const RECT& box) {
+    Control::Place(box);
+    if (!tooltip_) return;
+    // The tip shows wherever the button now lies.
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = hwnd_;
+    tool.uId = 1;
+    (void)GetClientRect(hwnd_, &tool.rect);
+    (void)SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SuperButton::AttachTooltip() {

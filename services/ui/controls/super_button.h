@@ -10,7 +10,9 @@ namespace ui {
 class SuperButton : public Control {
 public:
     using Control::Control;
-    HWND Create(HWND parent) override;
+    HWND Create(HWND parent, const RECT& box) override;
+    void UseDpi(UINT dpi) override;
+    void Place(const RECT& box) override;
     void OnCommand(WORD code) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
@@ -20,9 +22,8 @@ private:
     void SetHot(bool hot);
     void OnMouseMove(WPARAM keys);
 
-    ControlFont font_{Form().button.font};
-    ButtonPicture picture_{Form().button.picture.resource ? PngResource(Form().button.picture.resource)
-                                                          : std::string_view{}};
+    ControlFont font_;
+    ButtonPicture picture_;
     std::string tooltipText_;
     HWND tooltip_ = nullptr;  // owned by the window, destroyed with it
     bool hot_ = false;

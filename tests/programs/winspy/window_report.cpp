@@ -1,6 +1,7 @@
 #include "window_report.h"
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,6 +104,26 @@ BOOL CALLBACK PrintTooltip(HWND window, LPARAM) {
     return TRUE;
 }
 
+// The suggested rectangle is written into the window's own process, where
+// WM_DPICHANGED's lParam points.
+int DpiChanged(HWND top, char** args) {
+    const UINT dpi = static_cast<UINT>(std::atoi(args[0]));
+    const int left = std::atoi(args[1]), topEdge = std::atoi(args[2]);
+    const RECT suggested{left, topEdge, left + std::atoi(args[3]), topEdge + std::atoi(args[4])};
+    DWORD id = 0;
+    (void)GetWindowThreadProcessId(top, &id);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if (!process) return 1;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(suggested), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    const bool written = remote && WriteProcessMemory(process, remote, &suggested, sizeof(suggested), nullptr);
+    DWORD_PTR answer = 0;
+    const bool sent = written && SendMessageTimeoutA(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                                     reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 10000, &answer);
+    if (remote) (void)VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    (void)CloseHandle(process);
+    return sent ? 0 : 1;
+}
+
 }  // namespace
 
 int RunWindowReport(int argc, char** argv) {
@@ -112,9 +133,9 @@ int RunWindowReport(int argc, char** argv) {
         return 0;
     }
     const bool known = mode == "items" || mode == "children" || mode == "focus" || mode == "state" || mode == "wait-state" ||
-                       mode == "restore";
+                       mode == "restore" || mode == "dpi-changed";
     if (!known) return -1;
-    if (argc != 3 && !(mode == "children" && argc == 4)) return 64;
+    if (argc != 3 && !(mode == "children" && argc == 4) && !(mode == "dpi-changed" && argc == 8)) return 64;
     HWND top = FindWindowA(argv[2], nullptr);
     // wait-state: the state once the window is shown, waiting up to 10 s for it.
     for (int i = 0; mode == "wait-state" && i < 200 && !(top && IsWindowVisible(top)); ++i) {
@@ -126,6 +147,7 @@ int RunWindowReport(int argc, char** argv) {
     if (mode == "children") return Children(top, argc == 4 ? argv[3] : nullptr);
     if (mode == "focus") return Focus(top);
     if (mode == "state" || mode == "wait-state") return State(top);
+    if (mode == "dpi-changed") return DpiChanged(top, argv + 3);
     // As the taskbar button does.
     return PostMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
 }

@@ -23,6 +23,11 @@
 //   tolvane-winspy wait-state CLASS      the same once the window is shown (waits up to 10 s)
 //   tolvane-winspy restore CLASS         restore it as its taskbar button would
 //   tolvane-winspy tooltips              print the text of each visible tooltip
+//   tolvane-winspy dpi-changed CLASS DPI LEFT TOP WIDTH HEIGHT
+//                                        tell it that its DPI is now DPI (WM_DPICHANGED), with
+//                                        that rectangle suggested, and wait until it has taken it
+//
+// Places and sizes are the screen's pixels at any display scale: winspy is per-monitor aware.
 //
 // texts, ok, yes and no exit 0 when they found a box, 1 when not; the window modes exit
 // 1 when there is no such window. Texts are in the ANSI code page, one line each.
@@ -119,9 +124,19 @@ int CloseWindows(const char* title) {
     return found ? 0 : 1;
 }
 
+// Unaware, it would be told every place and size scaled to 96 DPI.
+void BecomeDpiAware() {
+    typedef BOOL(WINAPI SetContext)(HANDLE);
+    auto* set = reinterpret_cast<SetContext*>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (!set || !set(perMonitorV2)) (void)SetProcessDPIAware();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    BecomeDpiAware();
     // Lines end in \n alone, as the shell scripts reading them expect.
     (void)_setmode(_fileno(stdout), _O_BINARY);
     if (argc == 2 && std::strcmp(argv[1], "drives") == 0) {
