@@ -59,7 +59,25 @@ tolvane_check "icon: directory and bitmap header both say 32 bits per pixel" \
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp make-assets.sh "$work/"
+# The pictures at the other scales: the sizes at 100 % times the scale, rounded
+# as the window's layout rounds, and the formats of the 100 % ones.
+while read -r percent banner button; do
+  for name in banner close minimise; do
+    size=$button; [ $name = banner ] && size=$banner
+    tolvane_check "$name-$percent.png: ${size/x/ x }, as $name.png's format" tolvane_equal \
+      "$(format $name.png | cut -d' ' -f3-)" "$(format $name-$percent.png | sed "s/^${size/x/ } //")"
+  done
+done <<'SCALES'
+125 771x373 25x25
+150 926x447 30x30
+200 1234x596 40x40
+SCALES
+tolvane_check "close-150.png: the cross is opaque RGB(216, 30, 6) at its centre" \
+  tolvane_equal "#D81E06FF" "$(rgba close-150.png 15 15)"
+tolvane_check "banner-150.png: plain ground RGB(0, 181, 255) around the two buttons" \
+  tolvane_equal "1 srgb(0,181,255)" "$(region banner-150.png 205x105+720+0)"
+
 tolvane_check "make-assets.sh draws exactly the committed files" \
-  bash -c "'$work/make-assets.sh' && cd '$work' && cmp banner.png '$assets/banner.png' &&
-           cmp close.png '$assets/close.png' && cmp minimise.png '$assets/minimise.png' &&
-           cmp icon.ico '$assets/icon.ico'"
+  bash -c "'$work/make-assets.sh' && cd '$work' && for f in banner close minimise; do
+             for p in '' -125 -150 -200; do cmp \$f\$p.png '$assets/'\$f\$p.png || exit 1; done
+           done && cmp icon.ico '$assets/icon.ico'"

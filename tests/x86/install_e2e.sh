@@ -8,10 +8,13 @@
 # list of programs names it. Wine reads drives when its
 # server starts, so the server is restarted to map D: and again to remove it:
 # run it alone. Everything runs emulated; a window program takes several
-# seconds to start.
+# seconds to start. The parameter is the display's DPI (96 unless given): the
+# window, its size and the click on 立即安装 follow the scale.
 set -uo pipefail
 [ -n "${TOLVANE_X86_ROOT:-}" ] || { echo "runs only in the 32-bit suite: tests/harness/run-x86.sh" >&2; exit 1; }
 . "$(dirname "$0")/../harness/lib.sh"
+dpi=${1:-96}
+s() { tolvane_scaled "$1" "$dpi"; }
 
 payload=$TOLVANE_OUTPUT/payload drive=$TOLVANE_OUTPUT/drive-d
 link=$HOME/Desktop/Tolvane.lnk
@@ -31,6 +34,8 @@ trap 'tolvane_unmap_drive D; tolvane_restart_server; tolvane_cleanup' EXIT
 tolvane_check "drive D: is mapped" tolvane_map_drive D "$drive" hd
 tolvane_check "the server restarts" tolvane_restart_server
 
+tolvane_check "the display is at $dpi DPI" tolvane_use_dpi "$dpi"
+
 # Earlier tests may have left the pointer anywhere, over the button too.
 tolvane_mouse_move 0 0
 start=$SECONDS
@@ -38,22 +43,26 @@ tolvane_start "$drive/setup/TolvaneSetup.exe"
 tolvane_check "the installer's window appears" eval 'window=$(tolvane_find_window tolvanesetup.exe 120)'
 echo "     window after $((SECONDS - start)) s"
 read -r x y _ < <(tolvane_window_geometry "$window")
-tolvane_check "it is centred on the screen" tolvane_equal "651 326 617 428" "$(tolvane_window_geometry "$window")"
+w=$(s 617) h=$(s 428)
+tolvane_check "it is $w x $h, centred on the screen" \
+  tolvane_equal "$(((1920 - w) / 2)) $(((1080 - h) / 2)) $w $h" "$(tolvane_window_geometry "$window")"
 # Under emulation the window is painted a few seconds after it appears: click
 # once the button shows its normal face, then its hot face under the pointer.
 shot=$TOLVANE_OUTPUT/before.png
 button_face() {  # R G B: wait up to 30 s for the button's face colour
   for _ in $(seq 60); do
-    tolvane_shot "$shot" && [ "$(tolvane_pixel "$shot" $((x + 265)) $((y + 390)))" = "$*" ] && return 0
+    tolvane_shot "$shot" && [ "$(tolvane_pixel "$shot" $((x + $(s 256))) $((y + $(s 384))))" = "$*" ] && return 0
     sleep 0.5
   done
   return 1
 }
 tolvane_check "立即安装 is drawn" button_face 128 224 0
 echo "     drawn after $((SECONDS - start)) s"
-tolvane_check "the pointer moves onto it" tolvane_mouse_move $((x + 310)) $((y + 398))
+# The button's centre, 310, 398 at 96 DPI.
+cx=$((x + ($(s 254) + $(s 366)) / 2)) cy=$((y + ($(s 382) + $(s 414)) / 2))
+tolvane_check "the pointer moves onto it" tolvane_mouse_move "$cx" "$cy"
 tolvane_check "it lights up" button_face 0 224 128
-tolvane_check "立即安装 is clicked" tolvane_click $((x + 310)) $((y + 398))
+tolvane_check "立即安装 is clicked" tolvane_click "$cx" "$cy"
 tolvane_check "the installer ends" tolvane_wait_exit "$TOLVANE_PID" 120
 echo "     ended after $((SECONDS - start)) s"
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
