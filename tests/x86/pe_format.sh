@@ -57,6 +57,14 @@ if [ -f "$setup" ]; then
   grep -aq 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$setup" || fault "no common controls 6 in the manifest"
   grep -aq "processorArchitecture=\"$arch\"" "$setup" || fault "the manifest does not declare $arch"
   ! grep -aq requestedExecutionLevel "$setup" || fault "the manifest asks for an execution level"
+  # Per-monitor aware (v2, with the fallbacks older Windows read), and still
+  # starting on Windows 7: the DPI functions that it lacks are looked up at run
+  # time, never imported.
+  grep -aq '<dpiAware xmlns="[^"]*">true/pm</dpiAware>' "$setup" || fault "the manifest is not per-monitor DPI aware"
+  grep -aq '<dpiAwareness xmlns="[^"]*">PerMonitorV2, PerMonitor</dpiAwareness>' "$setup" ||
+    fault "the manifest does not ask for per-monitor v2"
+  dpi_imports=$(grep -oiE '\b[A-Za-z]*(DpiFor|ForDpi|DpiAwareness)[A-Za-z]*\b' <<<"$headers" | sort -u | paste -sd ' ')
+  [ -z "$dpi_imports" ] || fault "TolvaneSetup.exe imports what Windows 7 lacks: $dpi_imports"
 fi
 echo "checked ${#exes[@]} programs of $flavour, $faults faults"
 [ "$faults" -eq 0 ]
