@@ -18,8 +18,8 @@ for test in json.load(sys.stdin)["tests"]:
 [ -z "$unseated" ] || { echo "x64: tests without a seat:" $unseated >&2; exit 1; }
 . "$here/session.sh"
 tolvane_seats_start "$seats" || exit 1
-spec=$(mktemp)
-trap 'rm -f "$spec"; tolvane_session_stop' EXIT
+seat_file=$(mktemp)
+trap 'rm -f "$seat_file"; tolvane_session_stop' EXIT
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"seat": ['
   for seat in $(seq "$seats"); do
@@ -27,5 +27,5 @@ trap 'rm -f "$spec"; tolvane_session_stop' EXIT
     printf '{"id": "%s", "slots": 2}' "$seat"
   done
   printf ']}]}\n'
-} >"$spec"
-ctest --test-dir "$tree" --output-on-failure -j"$seats" --resource-spec-file "$spec" "$@"
+} >"$seat_file"
+ctest --test-dir "$tree" --output-on-failure -j"$seats" --resource-spec-file "$seat_file" "$@"
