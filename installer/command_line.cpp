@@ -1,7 +1,7 @@
 #include "installer/command_line.h"
 #include "installer/texts.h"
 #include "services/shell/separator.h"
-#include "services/unpack/ansi_chars.h"
+#include "services/shell/wide.h"
 #include <windows.h>
 #include <cctype>
 #include <cstring>
@@ -12,8 +12,8 @@ namespace installer {
 
 namespace {
 
-// Splits at blanks outside double quotes. Blanks and quotes are below 0x40,
-// so they are never the second byte of a double-byte character.
+// Splits at blanks outside double quotes. Blanks and quotes are ASCII, so
+// they are never a byte of a multibyte UTF-8 character.
 std::vector<std::string> Arguments(const std::string& line) {
     std::vector<std::string> arguments;
     std::string::size_type i = 0;
@@ -52,17 +52,17 @@ bool HasDriveLetter(const std::string& path) {
 
 // No character that a folder's name cannot hold, a second colon included.
 bool NamesAreValid(const std::string& path) {
-    for (std::string::size_type i = 2; i < path.size(); i += unpack::CharLength(path, i)) {
+    for (std::string::size_type i = 2; i < path.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (unpack::CharLength(path, i) == 1 && (c < 0x20 || std::strchr("<>:\"|?*", c))) return false;
+        if (c < 0x20 || (c < 0x80 && std::strchr("<>:\"|?*", c))) return false;
     }
     return true;
 }
 
 std::string FullPath(const std::string& path) {
-    char full[MAX_PATH];
-    const DWORD length = GetFullPathNameA(path.c_str(), sizeof(full), full, nullptr);
-    return length == 0 || length >= sizeof(full) ? std::string() : std::string(full, length);
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(shell::Utf16(path).c_str(), MAX_PATH, full, nullptr);
+    return length == 0 || length >= MAX_PATH ? std::string() : shell::Utf8({full, length});
 }
 
 // The install folder in full form, with an upper-case drive letter as the
@@ -122,7 +122,8 @@ int ShowUsage(const CommandLine& commandLine) {
     if (!commandLine.silent) {
         const std::string usage = UsageText(commandLine.uninstaller);
         const std::string text = error ? commandLine.usageError + "\n\n" + usage : usage;
-        (void)MessageBoxA(nullptr, text.c_str(), product::kBoxTitle, error ? MB_ICONERROR : MB_ICONINFORMATION);
+        (void)MessageBoxW(nullptr, shell::Utf16(text).c_str(), shell::Utf16(product::kBoxTitle).c_str(),
+                          error ? MB_ICONERROR : MB_ICONINFORMATION);
     }
     return error || commandLine.silent ? kUsageExitCode : 0;
 }

@@ -24,7 +24,7 @@ constexpr int kUsageExitCode = 2;
 // directory of the moment. The uninstaller takes /S, /LOG=, /? and /CLEANUP=.
 CommandLine ParseCommandLine(const std::string& commandLine, bool uninstaller = false);
 
-// The usage text of the installer or the uninstaller, in the ANSI code page.
+// The usage text of the installer or the uninstaller, in UTF-8.
 std::string UsageText(bool uninstaller = false);
 
 // Answers /? and usage errors: the usage box (never in silent mode), then the

@@ -9,13 +9,14 @@
 #include "installer/window/installer_window.h"
 #include "services/shell/dll_search.h"
 #include "services/ui/services.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
 static int EntryPoint() {
     if (RunsAsUninstaller()) ui::EndProgram(RunUninstaller(ProgramForms()));
     // Before the services make the own folder current: a relative log path is the caller's.
-    const CommandLine commandLine = ParseCommandLine(GetCommandLineA());
+    const CommandLine commandLine = ParseCommandLine(shell::Utf8(GetCommandLineW()));
     if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));
     if (commandLine.silent) ui::QuietFatalStops(1);
     ui::InitialiseServices(ProgramForms());

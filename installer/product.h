@@ -1,8 +1,8 @@
 #pragma once
 // The product's names: what the installer installs, where, under which names
 // it shows itself and what it leaves on the machine. A leaf: every room and
-// the payload tool may include it; it includes none of them. Texts are in the
-// ANSI code page (936), as the program's sources are.
+// the payload tool may include it; it includes none of them. Texts are in
+// UTF-8, as the program's sources are.
 #include <string>
 
 // The product's name as a literal, so that texts can be joined with it when

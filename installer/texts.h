@@ -2,8 +2,8 @@
 // Every text the installer and the uninstaller show or log: the window's
 // labels, the message boxes, the reasons of failures, the usage and the log's
 // lines. A leaf, as installer/product.h: every room may include it. Texts are
-// in the ANSI code page (936); a text that ends in "：" is followed by the path
-// or value concerned.
+// in UTF-8; a text that ends in "：" is followed by the path or value
+// concerned.
 #include <string>
 
 #include "installer/product.h"

@@ -2,6 +2,7 @@
 #include "installer/engine/durable_file.h"
 #include "installer/engine/install_record.h"
 #include "installer/product.h"
+#include "services/shell/wide.h"
 
 #include <windows.h>
 
@@ -24,12 +25,12 @@ std::string BackupPath(const std::string& installFolder, uint32_t backup) {
 }
 
 bool MakeInstallDataFolder(const std::string& installFolder) {
-    const std::string folder = InstallDataFolder(installFolder);
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
-        const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const std::wstring folder = shell::Utf16(InstallDataFolder(installFolder));
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    (void)SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    (void)SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return true;
 }
 

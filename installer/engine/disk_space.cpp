@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "services/unpack/ansi_chars.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -11,22 +11,21 @@ namespace {
 // The folder, or the deepest parent of it that exists, ending in "\".
 std::string DeepestExisting(std::string folder) {
     for (;;) {
-        if (!unpack::EndsWithBackslash(folder)) folder += '\\';
-        if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES || folder.size() <= 3) return folder;
+        if (folder.empty() || folder.back() != '\\') folder += '\\';
+        if (GetFileAttributesW(shell::Utf16(folder).c_str()) != INVALID_FILE_ATTRIBUTES || folder.size() <= 3)
+            return folder;
         folder.pop_back();
-        std::size_t parent = std::string::npos;
-        for (std::size_t i = 0; i < folder.size(); i += unpack::CharLength(folder, i))
-            if (folder[i] == '\\') parent = i;
+        const std::size_t parent = folder.rfind('\\');
         if (parent == std::string::npos) return folder + '\\';
         folder.resize(parent);
     }
 }
 
 uint64_t ClusterSize(const std::string& folder) {
-    char root[MAX_PATH];
+    wchar_t root[MAX_PATH];
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (!GetVolumePathNameA(folder.c_str(), root, sizeof root) ||
-        !GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+    if (!GetVolumePathNameW(shell::Utf16(folder).c_str(), root, MAX_PATH) ||
+        !GetDiskFreeSpaceW(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
         return 1;
     const uint64_t size = static_cast<uint64_t>(sectorsPerCluster) * bytesPerSector;
     return size == 0 ? 1 : size;
@@ -38,7 +37,7 @@ std::optional<SpaceShortfall> FindSpaceShortfall(const std::string& folder,
                                                  const std::vector<unpack::ListedEntry>& entries) {
     const std::string existing = DeepestExisting(folder);
     ULARGE_INTEGER freeToCaller, total, totalFree;
-    if (!GetDiskFreeSpaceExA(existing.c_str(), &freeToCaller, &total, &totalFree)) return std::nullopt;
+    if (!GetDiskFreeSpaceExW(shell::Utf16(existing).c_str(), &freeToCaller, &total, &totalFree)) return std::nullopt;
     const uint64_t cluster = ClusterSize(existing);
     SpaceShortfall space{0, freeToCaller.QuadPart};
     // Sizes come from the payload: a lying one must not wrap the sum around.

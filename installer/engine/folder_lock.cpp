@@ -1,4 +1,5 @@
 #include "installer/engine/folder_lock.h"
+#include "services/shell/wide.h"
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -7,10 +8,8 @@ namespace installer {
 
 std::string FolderLockName(const std::string& folder) {
     // Upper case as the file system compares names: in UTF-16, so that every
-    // letter of the code page is folded, not only the ASCII ones.
-    const int length = MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    (void)MultiByteToWideChar(CP_ACP, 0, folder.data(), static_cast<int>(folder.size()), wide.data(), length);
+    // letter is folded, not only the ASCII ones.
+    std::wstring wide = shell::Utf16(folder);
     (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
     // A hash, since a path may be longer than a name of an object may be.
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -36,7 +35,7 @@ bool FolderLock::Take(const std::function<void()>& onBusy) {
         if (!std::exchange(told, true) && onBusy) onBusy();
     };
     for (;;) {
-        mutex_.reset(CreateMutexA(nullptr, FALSE, name_.c_str()));
+        mutex_.reset(CreateMutexW(nullptr, FALSE, shell::Utf16(name_).c_str()));
         if (mutex_) break;
         if (GetLastError() != ERROR_ACCESS_DENIED) return false;
         // Made by an installer of another user or elevation, whose objects

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "services/shell/shell.h"
-#include "services/unpack/ansi_chars.h"
+#include "services/shell/wide.h"
+#include "services/unpack/name_rules.h"
 
 namespace installer {
 
@@ -61,7 +62,7 @@ Journal ParseJournal(const std::string& text) {
         const std::string rest = line.substr(2);
         // The journal is ours, but what lies in the folder can be changed: no path may lead out of it.
         const auto inside = [](const std::string& path) {
-            return !path.empty() && unpack::StaysInside(path, unpack::SystemLeadByte);
+            return !path.empty() && unpack::StaysInside(path);
         };
         switch (static_cast<JournalKind>(line[0])) {
         case JournalKind::MadeFile:
@@ -87,7 +88,7 @@ Journal ParseJournal(const std::string& text) {
     return journal;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesW(shell::Utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 enum class Contents { Kept, Deleted };
 
@@ -95,22 +96,22 @@ enum class Contents { Kept, Deleted };
 // Contents::Deleted, every file in them first.
 void RemoveFolders(const std::string& folder, Contents files) {
     std::vector<std::string> folders, found;
-    WIN32_FIND_DATAA item;
-    UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &item));
+    WIN32_FIND_DATAW item;
+    UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder + "\\*").c_str(), &item));
     if (search) {
         do {
-            const std::string name = item.cFileName;
+            const std::string name = shell::Utf8(item.cFileName);
             if (!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 found.push_back(folder + "\\" + name);
             else if (name != "." && name != "..")
                 folders.push_back(folder + "\\" + name);
-        } while (FindNextFileA(search.get(), &item));
+        } while (FindNextFileW(search.get(), &item));
     }
     search.reset();
     if (files == Contents::Deleted)
         for (const std::string& file : found) (void)shell::DeleteFileClearingReadOnly(file);
     for (const std::string& below : folders) RemoveFolders(below, files);
-    (void)RemoveDirectoryA(folder.c_str());
+    (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
 }
 
 bool Undo(const std::string& installFolder, const Journal& journal) {
@@ -119,7 +120,7 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
     for (auto it = journal.made.rbegin(); it != journal.made.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
         if (it->first)
-            (void)RemoveDirectoryA(path.c_str());
+            (void)RemoveDirectoryW(shell::Utf16(path).c_str());
         else if (!moved.count(PathKey(it->second)))
             (void)shell::DeleteFileClearingReadOnly(path);
     }
@@ -130,20 +131,20 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
         if (!Exists(backup)) continue;
         const std::string path = installFolder + "\\" + it->path;
         (void)shell::DeleteFileClearingReadOnly(path);
-        if (!MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (!MoveFileExW(shell::Utf16(backup).c_str(), shell::Utf16(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
             restored = false;
             continue;
         }
-        (void)SetFileAttributesA(path.c_str(), it->attributes);
+        (void)SetFileAttributesW(shell::Utf16(path).c_str(), it->attributes);
     }
     if (!restored) return false;
-    (void)DeleteFileA(NewRecordPath(installFolder).c_str());
+    (void)DeleteFileW(shell::Utf16(NewRecordPath(installFolder)).c_str());
     RemoveFolders(BackupFolder(installFolder), Contents::Kept);
-    if (!DeleteFileA(JournalPath(installFolder).c_str())) return false;
+    if (!DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str())) return false;
     if (journal.madeFolder)
         RemoveFolders(installFolder, Contents::Kept);
     else
-        (void)RemoveDirectoryA(InstallDataFolder(installFolder).c_str());  // gone unless a record is kept there
+        (void)RemoveDirectoryW(shell::Utf16(InstallDataFolder(installFolder)).c_str());  // gone unless a record is kept there
     return true;
 }
 
@@ -153,20 +154,20 @@ bool Finish(const std::string& installFolder, const Journal& journal) {
     for (auto it = journal.stale.rbegin(); it != journal.stale.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
         if (it->first)
-            (void)RemoveDirectoryA(path.c_str());  // a folder the user keeps files in stays
+            (void)RemoveDirectoryW(shell::Utf16(path).c_str());  // a folder the user keeps files in stays
         else
             (void)shell::DeleteFileClearingReadOnly(path);
     }
     // What is in the backup folder: a file the run kept as it was has no backup there.
     RemoveFolders(BackupFolder(installFolder), Contents::Deleted);
-    return DeleteFileA(JournalPath(installFolder).c_str());
+    return DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str());
 }
 
 }  // namespace
 
 bool JournalWriter::Open(const std::string& installFolder, bool madeFolder) {
     if (!MakeInstallDataFolder(installFolder)) return false;
-    file_.reset(CreateFileA(JournalPath(installFolder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    file_.reset(CreateFileW(shell::Utf16(JournalPath(installFolder)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     return file_ && Append(std::string(kJournalHeader) + "\r\n" + (madeFolder ? Line(JournalKind::MadeInstallFolder) : ""));
 }
@@ -191,8 +192,9 @@ bool HasJournal(const std::string& installFolder) { return Exists(JournalPath(in
 
 bool SettleJournal(const std::string& installFolder) {
     if (!HasJournal(installFolder)) return true;
-    const std::optional<std::string> text = ReadWholeFile(JournalPath(installFolder));
+    std::optional<std::string> text = ReadWholeFile(JournalPath(installFolder));
     if (!text) return false;
+    if (std::optional<std::string> utf8 = Version1InUtf8(*text, kJournalHeaderCp936, kJournalHeader)) text = std::move(utf8);
     const Journal journal = ParseJournal(*text);
     return journal.committed ? Finish(installFolder, journal) : Undo(installFolder, journal);
 }

@@ -3,6 +3,7 @@
 #include "installer/texts.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 #include <cstdio>
 #include <mutex>
 
@@ -21,10 +22,22 @@ Log& TheLog() {
     return log;
 }
 
+// The log is GBK (code page 936), whatever the system's code page. A
+// character GBK lacks (a Korean folder name, say) is written as "?".
+std::string InLogCodePage(const std::string& utf8) {
+    const std::wstring wide = shell::Utf16(utf8);
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?", nullptr);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        (void)WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, "?", nullptr);
+    return text;
+}
+
 // One write per line: writers of other processes appending to the same file
 // do not split it.
 void WriteLine(Log& log, const std::string& line) {
-    const std::string text = line + "\r\n";
+    const std::string text = InLogCodePage(line) + "\r\n";
     DWORD written = 0;
     (void)WriteFile(log.file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
@@ -39,7 +52,7 @@ void WriteRunLine(const std::string& line, bool ends) {
 
 std::string SizeOf(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return texts::kLogNoFile;
+    if (!GetFileAttributesExW(shell::Utf16(path).c_str(), GetFileExInfoStandard, &data)) return texts::kLogNoFile;
     const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return std::to_string(size) + texts::kLogBytes;
 }
@@ -69,7 +82,7 @@ bool OpenInstallLog(const std::string& path) {
     const std::lock_guard<std::mutex> guard(log.lock);
     // Append access alone: every write goes to the end, also with other
     // installers writing to the same log.
-    log.file.reset(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    log.file.reset(CreateFileW(shell::Utf16(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return static_cast<bool>(log.file);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The log of /LOG=: appended to, in the ANSI code page, one line for the start
+// The log of /LOG=: appended to, in GBK (code page 936), one line for the start
 // of each install or uninstall run, one for each entry unpacked or item
 // removed, and the result.
 // Without an open log every call does nothing. Callable from any thread.

@@ -5,6 +5,11 @@
 
 #include <windows.h>
 #include <charconv>
+#include <string_view>
+
+#include "services/unpack/code_page.h"
+#include "services/unpack/name_rules.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -26,21 +31,36 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
         return std::nullopt;
     }
     item.path = line.substr(pathStart);
-    // A lead byte is never "\", so the first byte tells a leading separator.
-    if (item.path.empty() || item.path[0] == '\\') return std::nullopt;
+    if (item.path.empty() || item.path[0] == '\\' || !unpack::IsValidUtf8(item.path)) return std::nullopt;
     return item;
 }
 
 }  // namespace
 
-std::string PathKey(std::string path) {
-    if (!path.empty()) (void)CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
-    return path;
+std::string PathKey(const std::string& path) {
+    std::wstring wide = shell::Utf16(path);
+    if (!wide.empty()) (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return shell::Utf8(wide);
+}
+
+std::optional<std::string> Version1InUtf8(const std::string& text, const char* headerCp936, const char* header) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string::npos) return std::nullopt;
+    const std::size_t firstSize = end > 0 && text[end - 1] == '\r' ? end - 1 : end;
+    if (std::string_view(text).substr(0, firstSize) != headerCp936) return std::nullopt;
+    // The header is ASCII, so only it changes. A last line cut off (perhaps
+    // inside a character) stays cut off, as "?": the readers judge it as such.
+    const std::size_t whole = text.rfind('\n') + 1;
+    const std::optional<std::string> utf8 = unpack::CodePage936ToUtf8(text.substr(firstSize, whole - firstSize));
+    if (!utf8) return std::nullopt;
+    return header + *utf8 + (whole < text.size() ? "?" : "");
 }
 
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
-    const std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
+    std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
     if (!text) return std::nullopt;
+    // A version 1 record that does not convert keeps its header, which the header check below refuses.
+    if (std::optional<std::string> utf8 = Version1InUtf8(*text, kRecordHeaderCp936, kRecordHeader)) text = std::move(utf8);
     std::vector<RecordedItem> items;
     bool header = true;
     for (std::size_t at = 0; at < text->size();) {

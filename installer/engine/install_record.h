@@ -12,7 +12,7 @@
 
 namespace installer {
 
-// One thing an install put into its folder. path: relative to the install folder, ANSI (code page 936), '\'
+// One thing an install put into its folder. path: relative to the install folder, UTF-8, '\'
 // separators, no leading or trailing separator. Folders have folder = true and size 0.
 struct RecordedItem {
     std::string path;
@@ -35,6 +35,11 @@ bool ReplaceInstallRecord(const std::string& installFolder);
 
 // The form in which two paths that name one file in the folder are equal: upper case, as the file system
 // compares names.
-std::string PathKey(std::string path);
+std::string PathKey(const std::string& path);
+
+// A record or journal text of version 1, whose first line is headerCp936, in
+// UTF-8 under header: read as version 2 (bookkeeping_format.h). std::nullopt
+// for any other first line, or a text that is not valid code page 936.
+std::optional<std::string> Version1InUtf8(const std::string& text, const char* headerCp936, const char* header);
 
 }  // namespace installer

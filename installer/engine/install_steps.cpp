@@ -2,17 +2,16 @@
 #include "installer/engine/install_errors.h"
 #include "installer/product.h"
 #include "services/shell/shell.h"
-#include "services/unpack/ansi_chars.h"
 
 namespace installer {
 
 std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder) {
-    const std::size_t prefix = folder.size() + (unpack::EndsWithBackslash(folder) ? 0 : 1);
+    const std::size_t prefix = folder.size() + (!folder.empty() && folder.back() == '\\' ? 0 : 1);
     std::vector<RecordedItem> items;
     items.reserve(entries.size());
     for (const unpack::ListedEntry& entry : entries) {
         std::string path = entry.path.substr(prefix);
-        if (entry.folder && unpack::EndsWithBackslash(path)) path.pop_back();
+        if (entry.folder && !path.empty() && path.back() == '\\') path.pop_back();
         items.push_back({std::move(path), entry.folder, entry.folder ? 0 : entry.size});
     }
     return items;

@@ -1,6 +1,6 @@
 #pragma once
 // The steps around an install run that the window and the install without a
-// window share. Texts are in the ANSI code page; a step's failure comes back
+// window share. Texts are in UTF-8; a step's failure comes back
 // as the reason to report, empty when the step succeeded.
 #include "installer/engine/install_record.h"
 #include "services/unpack/entry_list.h"

@@ -6,8 +6,9 @@
 
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
-#include "services/unpack/ansi_chars.h"
+#include "services/unpack/name_rules.h"
 #include "services/unpack/folder_path.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -43,7 +44,7 @@ bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
     if (made && !unpack::CreateFolderPath(folder_)) return false;
     if (!made) ListExisting();
     begun_ = journal_.Open(folder_, made) &&
-             (made || CreateDirectoryA(BackupFolder(folder_).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+             (made || CreateDirectoryW(shell::Utf16(BackupFolder(folder_)).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     if (!begun_) {
         // Nothing but the bookkeeping was made: the journal names what there is to undo.
         *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder_)};
@@ -61,16 +62,16 @@ void InstallTransaction::ListExisting() {
         if (entries_[i].folder && entries_[i].usable) folders.push_back(relative_[i]);
     for (const std::string& relative : folders) {
         const std::string prefix = relative.empty() ? std::string() : relative + "\\";
-        WIN32_FIND_DATAA found;
-        UniqueFindHandle search(FindFirstFileA((folder_ + "\\" + prefix + "*").c_str(), &found));
+        WIN32_FIND_DATAW found;
+        UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder_ + "\\" + prefix + "*").c_str(), &found));
         if (!search) continue;
         do {
-            const std::string name = found.cFileName;
+            const std::string name = shell::Utf8(found.cFileName);
             if (name != "." && name != "..")
                 existing_[PathKey(prefix + name)] = {found.dwFileAttributes,
                                                      (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
                                                      Ticks(found.ftLastWriteTime), Ticks(found.ftLastAccessTime)};
-        } while (FindNextFileA(search.get(), &found));
+        } while (FindNextFileW(search.get(), &found));
     }
 }
 
@@ -105,12 +106,12 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     const DWORD access = GENERIC_WRITE | DELETE | (maybeSame ? GENERIC_READ : 0);
     const auto open = [&] {
         return UniqueFileHandle(
-            CreateFileA(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CreateFileW(shell::Utf16(path).c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     };
     UniqueFileHandle file = open();
     bool reset = false;
     if (!file && GetLastError() == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        reset = SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        reset = SetFileAttributesW(shell::Utf16(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
         if (reset) file = open();
     }
     const DWORD error = file ? ERROR_SUCCESS : GetLastError();
@@ -123,7 +124,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     if (same) return {unpack::Failure::None, true};
     if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(folder_, backup), true)) return {};
     file.reset();
-    if (reset) (void)SetFileAttributesA(path.c_str(), attributes);
+    if (reset) (void)SetFileAttributesW(shell::Utf16(path).c_str(), attributes);
     return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
                                                                                : unpack::Failure::FileNotWritten};
 }
@@ -133,7 +134,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
 bool InstallTransaction::MakeBackupGroup(uint32_t backup) {
     if (madeGroups_ > BackupGroup(backup)) return true;
     const std::string group = BackupGroupFolder(folder_, backup);
-    if (!CreateDirectoryA(group.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!CreateDirectoryW(shell::Utf16(group).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     madeGroups_ = BackupGroup(backup) + 1;
     return true;
 }
@@ -158,7 +159,7 @@ bool InstallTransaction::Commit() {
         for (const RecordedItem& item : items) kept.insert(PathKey(item.path));
         for (const RecordedItem& item : *previous)
             if (!kept.count(PathKey(item.path)) && !InDataFolder(item.path) &&
-                unpack::StaysInside(item.path, unpack::SystemLeadByte))
+                unpack::StaysInside(item.path))
                 stale += StaleLine(item.folder, item.path);
     }
     if (!WriteNewInstallRecord(folder_, items) || !journal_.Append(stale + CommitLine())) return false;

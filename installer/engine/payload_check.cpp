@@ -4,6 +4,7 @@
 #include "services/shell/shell.h"
 #include "services/unpack/payload_hash.h"
 #include "services/unpack/payload_record.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -17,7 +18,7 @@ struct OwnRecord {
 // The record as the loader mapped this program's image; empty without a
 // record section.
 std::optional<OwnRecord> ReadOwnRecord() {
-    const auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr));
+    const auto* base = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const std::size_t size = nt->OptionalHeader.SizeOfImage;
@@ -40,7 +41,7 @@ std::optional<CheckedPayload> OpenCheckedPayload(const PayloadPlace& place) {
     if (!own || !own->record || own->record->kind == unpack::PayloadKind::None) return std::nullopt;
     const unpack::PayloadRecord& record = *own->record;
     // Read sharing only: no one may write, rename or delete it until the unpack is done.
-    CheckedPayload payload{UniqueFileHandle(CreateFileA(place.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    CheckedPayload payload{UniqueFileHandle(CreateFileW(shell::Utf16(place.path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
                            {}};
     LARGE_INTEGER size;

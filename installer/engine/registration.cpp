@@ -1,6 +1,7 @@
 #include "installer/engine/registration.h"
 #include "installer/engine/durable_file.h"
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 #include "installer/engine/install_record.h"
 #include "installer/engine/uninstaller_image.h"
 #include "installer/engine/version_resource.h"
@@ -17,12 +18,13 @@ namespace {
 using UniqueKey = UniqueHandle<HKEY, RegCloseKey, 0>;
 
 bool SetText(HKEY key, const char* name, const std::string& value) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    const std::wstring wide = shell::Utf16(value);
+    return RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool SetNumber(HKEY key, const char* name, DWORD value) {
-    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+    return RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
            ERROR_SUCCESS;
 }
 
@@ -45,8 +47,8 @@ DWORD EstimatedKilobytes(const std::string& folder, uint64_t uninstallerSize) {
 
 bool WriteEntry(const std::string& folder, const std::string& program, uint64_t uninstallerSize) {
     HKEY created = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, product::kUninstallKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &created, nullptr) != ERROR_SUCCESS)
         return false;
     const UniqueKey key(created);
     const std::string uninstaller = "\"" + folder + "\\" + product::kUninstallerFile + "\"";
@@ -63,7 +65,7 @@ bool WriteEntry(const std::string& folder, const std::string& program, uint64_t 
     if (version) {
         written = written && SetText(key.get(), "DisplayVersion", *version);
     } else {
-        const LSTATUS removed = RegDeleteValueA(key.get(), "DisplayVersion");
+        const LSTATUS removed = RegDeleteValueW(key.get(), L"DisplayVersion");
         written = written && (removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND);
     }
     return written;
@@ -72,16 +74,18 @@ bool WriteEntry(const std::string& folder, const std::string& program, uint64_t 
 // The entry's InstallLocation; empty when there is no entry or no such value.
 std::string RegisteredFolder() {
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, product::kUninstallKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str(), 0, KEY_QUERY_VALUE, &opened) !=
+        ERROR_SUCCESS)
+        return {};
     const UniqueKey key(opened);
-    char value[MAX_PATH + 1] = "";
-    DWORD type = 0, size = MAX_PATH;
-    if (RegQueryValueExA(key.get(), "InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+    wchar_t value[MAX_PATH + 1] = L"";
+    DWORD type = 0, size = MAX_PATH * sizeof(wchar_t);
+    if (RegQueryValueExW(key.get(), L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
             ERROR_SUCCESS ||
         type != REG_SZ)
         return {};
-    value[size] = '\0';  // a stored value need not end in a zero
-    return value;
+    value[size / sizeof(wchar_t)] = L'\0';  // a stored value need not end in a zero
+    return shell::Utf8(value);
 }
 
 }  // namespace
@@ -98,8 +102,8 @@ std::string RegisterUninstaller(const std::string& folder, const std::string& pr
 
 bool RemoveRegistration(const std::string& folder) {
     const std::string registered = RegisteredFolder();
-    if (registered.empty() || lstrcmpiA(registered.c_str(), folder.c_str()) != 0) return true;
-    const LSTATUS removed = RegDeleteKeyA(HKEY_CURRENT_USER, product::kUninstallKey);
+    if (registered.empty() || !shell::EqualIgnoringCase(registered, folder)) return true;
+    const LSTATUS removed = RegDeleteKeyW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str());
     return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The entry in Windows' list of installed programs, per user, and the
-// uninstaller it names. Texts are in the ANSI code page; a failure comes back
+// uninstaller it names. Texts are in UTF-8; a failure comes back
 // as the reason to report, empty on success.
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The install run that the window and the install without a window share.
-// Texts are in the ANSI code page.
+// Texts are in UTF-8.
 #include "installer/engine/install_result.h"
 #include "services/unpack/unpack.h"
 #include <atomic>

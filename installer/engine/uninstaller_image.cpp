@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include "services/shell/wide.h"
 
 // The role of this image, in a section of its own so that the maker finds it
 // through the section table: the installer as built, the uninstaller once the
@@ -87,7 +88,7 @@ std::optional<std::string> UninstallerImageOf(const std::string& file) {
 }
 
 std::optional<std::string> OwnUninstallerImage() {
-    const UniqueFileHandle file(CreateFileA(shell::OwnPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    const UniqueFileHandle file(CreateFileW(shell::Utf16(shell::OwnPath()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file.get(), &size)) return std::nullopt;

@@ -2,11 +2,12 @@
 #include "services/shell/handle.h"
 #include <cstdio>
 #include <cstring>
+#include "services/shell/wide.h"
 
 namespace installer {
 
 std::optional<std::string> ModuleVersion(HMODULE module) {
-    const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(VS_VERSION_INFO), MAKEINTRESOURCEA(16));  // RT_VERSION
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));  // RT_VERSION
     const HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const auto* bytes = static_cast<const BYTE*>(loaded ? LockResource(loaded) : nullptr);
     // VS_VERSIONINFO: three WORDs and the key "VS_VERSION_INFO" in UTF-16,
@@ -26,7 +27,7 @@ std::optional<std::string> ModuleVersion(HMODULE module) {
 std::optional<std::string> ProgramFileVersion(const std::string& path) {
     using UniqueModule = UniqueHandle<HMODULE, FreeLibrary, 0>;
     const UniqueModule module(
-        LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        LoadLibraryExW(shell::Utf16(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module) return std::nullopt;
     return ModuleVersion(module.get());
 }

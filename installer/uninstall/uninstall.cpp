@@ -10,6 +10,7 @@
 #include "installer/uninstall/uninstall_removal.h"
 #include "services/shell/shell.h"
 #include "services/ui/services.h"
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -21,7 +22,8 @@ struct Uninstall {
 
     // A box with OK, only with a window.
     void Tell(const std::string& text, UINT icon) const {
-        if (!silent) (void)MessageBoxA(nullptr, text.c_str(), product::kBoxTitle, icon | MB_OK);
+        if (!silent)
+            (void)MessageBoxW(nullptr, shell::Utf16(text).c_str(), shell::Utf16(product::kBoxTitle).c_str(), icon | MB_OK);
     }
     // The run's end when something stopped it: told, logged, exit code 1.
     int Fail(const std::string& reason, const std::string& text) const {
@@ -52,7 +54,8 @@ int RemoveInstall(const Uninstall& run) {
     // Asked only when there is an install to remove; a run cut off is settled first, below.
     if (!HasJournal(run.folder) && !PlanFromRecord(run.folder, &reason))
         return run.Fail(reason, texts::kCannotUninstallHead + reason);
-    if (!run.silent && MessageBoxA(nullptr, texts::kConfirmUninstall, product::kBoxTitle, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    if (!run.silent && MessageBoxW(nullptr, shell::Utf16(texts::kConfirmUninstall).c_str(),
+                                   shell::Utf16(product::kBoxTitle).c_str(), MB_ICONQUESTION | MB_YESNO) != IDYES) {
         LogUninstallResult(texts::kAnsweredNo);
         return 1;
     }
@@ -69,7 +72,7 @@ int RemoveInstall(const Uninstall& run) {
     // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
     const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
-                  [&self](const PlannedRemoval& item) { return lstrcmpiA(item.path.c_str(), self.c_str()) == 0; });
+                  [&self](const PlannedRemoval& item) { return shell::EqualIgnoringCase(item.path, self); });
     std::vector<std::string> left = RemovePlanned(*plan);
     std::string link;
     if (!RemoveShortcutTo(product::kShortcutName, program, &link)) left.push_back(link);
@@ -92,7 +95,7 @@ int RemoveInstall(const Uninstall& run) {
 }  // namespace
 
 int RunUninstaller(const std::vector<ui::FormTemplate>& forms) {
-    const CommandLine commandLine = ParseCommandLine(GetCommandLineA(), true);
+    const CommandLine commandLine = ParseCommandLine(shell::Utf8(GetCommandLineW()), true);
     if (!commandLine.cleanup.empty()) return FinishCleanup(commandLine.cleanup);
     if (commandLine.help || !commandLine.usageError.empty()) return ShowUsage(commandLine);
     if (commandLine.silent) ui::QuietFatalStops(1);

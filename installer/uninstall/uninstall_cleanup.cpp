@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <vector>
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -43,7 +43,7 @@ std::string Parent(const std::string& path) {
 }
 
 bool IsPlainFolder(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(shell::Utf16(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -54,14 +54,14 @@ std::string MakeFreshFolder(const std::string& temp) {
         const std::string name = RandomName();
         if (name.empty()) return {};
         const std::string folder = temp + name;
-        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        if (CreateDirectoryW(shell::Utf16(folder).c_str(), nullptr)) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
 }
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
-    const UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+    const UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD wrote = 0;
     return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
@@ -73,22 +73,21 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
 bool StartCopy(const std::string& copy, const std::string& temp) {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     // Delete access only: the system opens the file again to run it, sharing reads and deletes.
-    const UniqueFileHandle file(CreateFileA(copy.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const UniqueFileHandle file(CreateFileW(shell::Utf16(copy).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                             &inherited, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     HANDLE self = nullptr;
     if (!file || !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
                                   SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0))
         return false;
     const UniqueKernelHandle ownProcess(self);
-    std::string command = "\"" + copy + "\" /CLEANUP=" + HandleText(self) + "," + HandleText(file.get());
-    std::vector<char> commandLine(command.begin(), command.end());
-    commandLine.push_back('\0');
-    STARTUPINFOA startup{};
+    std::wstring commandLine =
+        shell::Utf16("\"" + copy + "\" /CLEANUP=" + HandleText(self) + "," + HandleText(file.get()));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // Its current folder is not its own, which it removes.
-    if (!CreateProcessA(copy.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, temp.c_str(), &startup,
-                        &started))
+    if (!CreateProcessW(shell::Utf16(copy).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        shell::Utf16(temp).c_str(), &startup, &started))
         return false;
     (void)CloseHandle(started.hThread);
     (void)CloseHandle(started.hProcess);
@@ -100,7 +99,7 @@ bool StartCopy(const std::string& copy, const std::string& temp) {
 void RemoveOwnFolder(HANDLE ownFile) {
     const std::string folder = Parent(shell::OwnPath());
     if (folder.empty() || !IsPlainFolder(folder)) return;
-    if (shell::RenameOpenFile(ownFile, folder + ".del", false)) (void)RemoveDirectoryA(folder.c_str());
+    if (shell::RenameOpenFile(ownFile, folder + ".del", false)) (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
 }
 
 }  // namespace
@@ -113,8 +112,8 @@ bool StartCleanup() {
     if (folder.empty()) return false;
     const std::string copy = folder + "\\" + product::kUninstallerFile;
     if (WriteNewFile(copy, *image) && StartCopy(copy, temp)) return true;
-    (void)DeleteFileA(copy.c_str());
-    (void)RemoveDirectoryA(folder.c_str());
+    (void)DeleteFileW(shell::Utf16(copy).c_str());
+    (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
     return false;
 }
 
@@ -126,22 +125,22 @@ int FinishCleanup(const std::string& cleanup) {
     const HANDLE ownFile = reinterpret_cast<HANDLE>(fileValue);
     // Only the uninstaller of an install is finished: a process whose program
     // is uninstall.exe beside an install record.
-    char image[MAX_PATH];
-    DWORD length = sizeof image;
-    if (GetProcessId(process) == 0 || !QueryFullProcessImageNameA(process, 0, image, &length)) return 1;
-    const std::string uninstaller(image, length);
+    wchar_t image[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (GetProcessId(process) == 0 || !QueryFullProcessImageNameW(process, 0, image, &length)) return 1;
+    const std::string uninstaller = shell::Utf8({image, length});
     const std::string folder = Parent(uninstaller);
-    if (folder.empty() || lstrcmpiA(uninstaller.substr(folder.size() + 1).c_str(), product::kUninstallerFile) != 0 ||
+    if (folder.empty() || !shell::EqualIgnoringCase(uninstaller.substr(folder.size() + 1), product::kUninstallerFile) ||
         !ReadInstallRecord(folder))
         return 1;
     if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return 1;
     // The system may hold the ended program's file for a moment longer.
-    for (int attempt = 0; attempt < 50 && !DeleteFileA(uninstaller.c_str()) &&
+    for (int attempt = 0; attempt < 50 && !DeleteFileW(shell::Utf16(uninstaller).c_str()) &&
                           GetLastError() != ERROR_FILE_NOT_FOUND;
          ++attempt)
         Sleep(100);
     RemoveInstallData(folder);
-    (void)RemoveDirectoryA(folder.c_str());
+    (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
     RemoveOwnFolder(ownFile);
     return 0;
 }

@@ -2,16 +2,17 @@
 #include "installer/engine/install_log.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
-#include "services/unpack/ansi_chars.h"
+#include "services/unpack/name_rules.h"
 
 #include <algorithm>
+#include "services/shell/wide.h"
 
 namespace installer {
 
 namespace {
 
 bool IsLink(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(shell::Utf16(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -30,8 +31,8 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
     std::vector<PlannedRemoval> plan;
     plan.reserve(items.size());
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        const unpack::EntryPath joined = unpack::JoinEntryPath(folder, item->path, unpack::SystemLeadByte);
-        if (!joined.usable || unpack::EndsWithBackslash(item->path)) return std::nullopt;
+        const unpack::EntryPath joined = unpack::JoinEntryPath(folder, item->path);
+        if (!joined.usable || (!item->path.empty() && item->path.back() == '\\')) return std::nullopt;
         plan.push_back({item->path, joined.path, item->folder});
     }
     return plan;
@@ -47,7 +48,7 @@ std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) 
         if (Below(item.relative, links)) continue;
         if (item.folder) {
             // A folder that still holds something is left as it is.
-            if (RemoveDirectoryA(item.path.c_str())) LogRemoved(item.path + "\\");
+            if (RemoveDirectoryW(shell::Utf16(item.path).c_str())) LogRemoved(item.path + "\\");
         } else if (shell::DeleteFileClearingReadOnly(item.path)) {
             LogRemoved(item.path);
         } else {
@@ -62,7 +63,7 @@ bool RemoveShortcutTo(const std::string& name, const std::string& program, std::
     if (desktop.empty() || name.empty()) return true;
     *linkPath = desktop + name + ".lnk";
     // A shortcut the user pointed elsewhere, or that another install wrote, stays.
-    if (!shell::PathExists(*linkPath) || lstrcmpiA(shell::ShortcutTarget(*linkPath).c_str(), program.c_str()) != 0)
+    if (!shell::PathExists(*linkPath) || !shell::EqualIgnoringCase(shell::ShortcutTarget(*linkPath), program))
         return true;
     if (!shell::DeleteFileClearingReadOnly(*linkPath)) return false;
     LogRemoved(*linkPath);
@@ -72,12 +73,12 @@ bool RemoveShortcutTo(const std::string& name, const std::string& program, std::
 void RemoveInstallData(const std::string& folder) {
     const std::string data = InstallDataFolder(folder);
     if (IsLink(data)) return;
-    WIN32_FIND_DATAA found;
-    const UniqueFindHandle search(FindFirstFileA((data + "\\*").c_str(), &found));
-    for (bool more = static_cast<bool>(search); more; more = FindNextFileA(search.get(), &found))
+    WIN32_FIND_DATAW found;
+    const UniqueFindHandle search(FindFirstFileW(shell::Utf16(data + "\\*").c_str(), &found));
+    for (bool more = static_cast<bool>(search); more; more = FindNextFileW(search.get(), &found))
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            (void)shell::DeleteFileClearingReadOnly(data + "\\" + found.cFileName);
-    (void)RemoveDirectoryA(data.c_str());
+            (void)shell::DeleteFileClearingReadOnly(data + "\\" + shell::Utf8(found.cFileName));
+    (void)RemoveDirectoryW(shell::Utf16(data).c_str());
 }
 
 }  // namespace installer

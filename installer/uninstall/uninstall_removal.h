@@ -1,7 +1,7 @@
 #pragma once
 // What the uninstaller removes from an install folder: the items of the
 // install record, in reverse order, and the desktop shortcut to this install's
-// program. Texts are in the ANSI code page.
+// program. Texts are in UTF-8.
 #include "installer/engine/install_record.h"
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@ static ControlTemplate Window() {
     // The stored place, 50, 50, is not used: the window is centred.
     ControlTemplate w = Placed("安装窗口", Kind::Window, 50, 50, 617, 428);
     w.window.background = RGB(0, 136, 255);
-    w.window.icon = "DEFAULT_ICON";
+    w.window.icon = L"DEFAULT_ICON";
     w.window.dragAnywhere = true;
     w.window.escapeCloses = true;
     w.window.position = 1;
@@ -82,14 +82,14 @@ static std::vector<ControlTemplate> Controls() {
 
     ControlTemplate close =
         Button("超级按钮2", 584, 8, 24, 24, texts::kCloseTip, RGB(0, 181, 255), RGB(255, 0, 0), OnCloseButton);
-    close.button.picture.resource = "CLOSE_PNG";
+    close.button.picture.resource = L"CLOSE_PNG";
     ControlTemplate minimise =
         Button("超级按钮1", 556, 8, 24, 24, texts::kMinimiseTip, RGB(0, 181, 255), RGB(100, 208, 255), OnMinimiseButton);
-    minimise.button.picture.resource = "MINIMISE_PNG";
+    minimise.button.picture.resource = L"MINIMISE_PNG";
 
     ControlTemplate banner = Label("标签1", 1, 1, 615, 298, black, white);
     banner.label.fillIsButtonFace = true;  // where the picture does not reach
-    banner.label.picture.resource = "BANNER_PNG";
+    banner.label.picture.resource = L"BANNER_PNG";
 
     return {progress, unpacker, drives, caption, folder, install, panel, close, minimise, banner};
 }

@@ -14,10 +14,12 @@
 #include "installer/window/window_gate.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 #include "services/ui/controls/archive_unpacker.h"
 #include "services/ui/services.h"
 #include <atomic>
 #include <memory>
+#include "services/shell/wide.h"
 
 namespace installer {
 
@@ -32,7 +34,7 @@ struct InstallRun {
     std::string registration;     // likewise
     std::atomic<bool> ended{false};
     RunStop stop;  // the window closed: the run stops after its entry and is undone
-    UniqueKernelHandle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    UniqueKernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 bool running = false;  // a second click during a run is ignored
@@ -81,8 +83,9 @@ void InstallWait(const InstallRun& run) {
 void ReportFailure(const InstallRun& run) {
     ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
     (void)UpdateWindow(ui::LoadedHandle(kInstallerWindow));
-    (void)MessageBoxA(ui::LoadedHandle(kInstallerWindow), InstallErrorText(run.result, run.failure).c_str(),
-                      product::kBoxTitle, MB_ICONERROR | MB_OK);
+    (void)MessageBoxW(ui::LoadedHandle(kInstallerWindow),
+                      shell::Utf16(InstallErrorText(run.result, run.failure)).c_str(),
+                      shell::Utf16(product::kBoxTitle).c_str(), MB_ICONERROR | MB_OK);
     if (!ui::LoadedHandle(kInstallerWindow)) return;
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }

@@ -24,7 +24,7 @@ struct View {
     bool finishing = false;  // the unpacking thread waits for the last report to be painted
     bool frames = false;     // the frame timer runs
     // Auto-reset: each wait of the unpacking thread takes one paint.
-    UniqueKernelHandle painted{CreateEventA(nullptr, FALSE, FALSE, nullptr)};
+    UniqueKernelHandle painted{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     UINT_PTR timer = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,23 +8,24 @@
 namespace shell {
 
 bool PathExists(const std::string& path) {
-    WIN32_FIND_DATAA found;
-    const UniqueFindHandle search(FindFirstFileA(path.c_str(), &found));
+    WIN32_FIND_DATAW found;
+    const UniqueFindHandle search(FindFirstFileW(Utf16(path).c_str(), &found));
     return static_cast<bool>(search);
 }
 
 bool CreateFolder(const std::string& path) {
-    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+    return CreateDirectoryW(Utf16(path).c_str(), nullptr) != FALSE;
 }
 
 bool DeleteFileClearingReadOnly(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return true;
+    const std::wstring wide = Utf16(path);
+    if (DeleteFileW(wide.c_str())) return true;
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-            if (DeleteFileA(path.c_str())) return true;
+            SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            if (DeleteFileW(wide.c_str())) return true;
             error = GetLastError();
         }
     }
@@ -31,11 +33,8 @@ bool DeleteFileClearingReadOnly(const std::string& path) {
 }
 
 bool RenameOpenFile(HANDLE file, const std::string& target, bool replace) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);
-    if (length <= 1) return false;
-    std::wstring name(static_cast<std::size_t>(length), L'\0');
-    if (MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, name.data(), length) != length) return false;
-    name.pop_back();
+    const std::wstring name = Utf16(target);
+    if (name.empty()) return false;
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = replace;

@@ -1,5 +1,6 @@
 #include "services/shell/separator.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 namespace shell {
 namespace {
@@ -8,10 +9,10 @@ std::string ownFolder;
 }  // namespace
 
 std::string OwnPath() {
-    char module[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    wchar_t module[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
     // A cut-off path would name some other file: better none at all.
-    return length == 0 || length >= sizeof module ? std::string() : std::string(module, length);
+    return length == 0 || length >= MAX_PATH ? std::string() : Utf8({module, length});
 }
 
 void FixOwnFolder() {

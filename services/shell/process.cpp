@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <iterator>
-#include <vector>
 
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 #ifndef _WIN64
-static_assert(sizeof(STARTUPINFOA) == 68, "the 32-bit STARTUPINFOA is 68 bytes");
+static_assert(sizeof(STARTUPINFOW) == 68, "the 32-bit STARTUPINFOW is 68 bytes");
 #endif
 
 namespace shell {
@@ -22,17 +22,16 @@ constexpr int kLastShowMode = static_cast<int>(std::size(kShowWindow));
 }  // namespace
 
 bool StartProgram(const std::string& commandLine, bool wait, int showMode) {
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = kShowWindow[std::clamp(showMode, 1, kLastShowMode) - 1];
 
-    // CreateProcessA may write into its command line, so it gets a copy.
-    std::vector<char> command(commandLine.begin(), commandLine.end());
-    command.push_back('\0');
+    // CreateProcessW may write into its command line, so it gets a copy.
+    std::wstring command = Utf16(commandLine);
 
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &started)) {
         return false;
     }

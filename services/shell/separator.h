@@ -3,9 +3,8 @@
 
 namespace shell {
 
-// Position of the last backslash of an ANSI path, or npos. In code page 936
-// the second byte of a double-byte character may be 0x5C; that byte is part
-// of the character, not a separator.
+// Position of the last backslash of a UTF-8 path, or npos. No byte of a
+// multibyte UTF-8 character is 0x5C, so the last such byte is the separator.
 std::string::size_type LastSeparator(const std::string& path);
 
 }  // namespace shell

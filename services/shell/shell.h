@@ -1,6 +1,6 @@
 #pragma once
-// The shell, process and file services the install run stands on. Texts are in
-// the ANSI code page; every call uses the "A" forms of the API. Failures show
+// The shell, process and file services the install run stands on. Texts are
+// UTF-8; every call uses the wide forms of the API (see wide.h). Failures show
 // no message: they come back only as false or an empty text.
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 namespace shell {
 
-// True when FindFirstFileA finds anything for the path as given: a file or a
+// True when FindFirstFileW finds anything for the path as given: a file or a
 // folder; wildcards count; a trailing backslash or a drive root finds nothing.
 bool PathExists(const std::string& path);
 

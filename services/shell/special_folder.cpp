@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "services/shell/separator.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 namespace shell {
 namespace {
@@ -24,26 +24,26 @@ bool Fits(UINT length, DWORD size) {
 }  // namespace
 
 std::string SpecialFolder(int number) {
-    char buffer[MAX_PATH] = "";
+    wchar_t buffer[MAX_PATH] = L"";
     bool found = false;
     if (number >= 1 && number <= kLastShellFolder) {
-        found = SHGetSpecialFolderPathA(nullptr, buffer, kShellFolders[number - 1], FALSE) != FALSE;
+        found = SHGetSpecialFolderPathW(nullptr, buffer, kShellFolders[number - 1], FALSE) != FALSE;
     } else if (number == 9) {
-        found = Fits(GetWindowsDirectoryA(buffer, sizeof buffer), sizeof buffer);
+        found = Fits(GetWindowsDirectoryW(buffer, MAX_PATH), MAX_PATH);
     } else if (number == 10) {
-        found = Fits(GetSystemDirectoryA(buffer, sizeof buffer), sizeof buffer);
+        found = Fits(GetSystemDirectoryW(buffer, MAX_PATH), MAX_PATH);
     } else if (number == 11) {
-        found = Fits(GetTempPathA(sizeof buffer, buffer), sizeof buffer);
+        found = Fits(GetTempPathW(MAX_PATH, buffer), MAX_PATH);
     }
     if (!found) return std::string();
 
-    std::string path(buffer);
-    if (!path.empty() && LastSeparator(path) != path.size() - 1) {
+    std::wstring path(buffer);
+    if (!path.empty() && path.back() != L'\\') {
         // The result must still fit a MAX_PATH buffer with its terminator.
-        if (path.size() + 1 >= sizeof buffer) return std::string();
-        path += '\\';
+        if (path.size() + 1 >= MAX_PATH) return std::string();
+        path += L'\\';
     }
-    return path;
+    return Utf8(path);
 }
 
 }  // namespace shell

@@ -35,8 +35,8 @@ enum WindowEvent { kCreated = 0, kShownNotice = 1, kActivatedNotice = 2, kQueryC
 // Events of the controls.
 enum ControlEvent { kChange = 0, kClick = 0, kProgress = 1 };
 
-// A font: the stock DEFAULT_GUI_FONT, or one made from a LOGFONT with this
-// height and weight and no face name.
+// A font: the stock DEFAULT_GUI_FONT, or one made with this height and weight
+// in the Chinese character set (see font.cpp).
 struct FontSpec {
     bool stock = true;
     LONG height = 0;
@@ -45,12 +45,12 @@ struct FontSpec {
 
 // PNG data held by the form: an RCDATA resource of the executable.
 struct PictureSpec {
-    const char* resource = nullptr;
+    const wchar_t* resource = nullptr;
 };
 
 struct WindowLook {
     COLORREF background = RGB(255, 255, 255);
-    const char* icon = nullptr;  // icon resource name
+    const wchar_t* icon = nullptr;  // icon resource name
     bool dragAnywhere = false;
     bool escapeCloses = false;
     int position = 0;  // 0 normal, 1 centred, 2 minimised, 3 maximised

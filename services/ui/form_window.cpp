@@ -5,18 +5,18 @@
 
 namespace ui {
 
-static const char kFormClass[] = "TolvaneForm";
+static const wchar_t kFormClass[] = L"TolvaneForm";
 
-FormWindow* FormWindow::Of(HWND hwnd) { return reinterpret_cast<FormWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+FormWindow* FormWindow::Of(HWND hwnd) { return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
 bool FormWindow::Create() {
-    WNDCLASSA wc{};
-    if (!GetClassInfoA(Instance(), kFormClass, &wc)) {
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(Instance(), kFormClass, &wc)) {
         wc.lpfnWndProc = &FormWindow::Proc;
         wc.hInstance = Instance();
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
         wc.lpszClassName = kFormClass;
-        if (!RegisterClassA(&wc)) return false;
+        if (!RegisterClassW(&wc)) return false;
     }
     const ControlTemplate& form = record_.form->controls[0];
     position_ = form.window.position < 0 ? 0 : form.window.position > 3 ? 3 : form.window.position;
@@ -26,7 +26,7 @@ bool FormWindow::Create() {
     RECT place = Placement(dpi_);
     // Borderless: no caption, frame or system menu; minimisable from the program.
     const DWORD style = WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX;
-    hwnd_ = CreateWindowExA(0, kFormClass, "", style, place.left, place.top, place.right - place.left,
+    hwnd_ = CreateWindowExW(0, kFormClass, L"", style, place.left, place.top, place.right - place.left,
                             place.bottom - place.top, nullptr, nullptr, Instance(), this);
     if (!hwnd_) return false;
     if (WindowDpi(hwnd_) != dpi_) {
@@ -40,10 +40,10 @@ bool FormWindow::Create() {
         (void)SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                            SWP_NOZORDER | SWP_NOACTIVATE);
     if (form.window.icon) {
-        bigIcon_.reset(static_cast<HICON>(LoadImageA(Instance(), form.window.icon, IMAGE_ICON, 32, 32, 0)));
-        smallIcon_.reset(static_cast<HICON>(LoadImageA(Instance(), form.window.icon, IMAGE_ICON, 16, 16, 0)));
-        (void)SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-        (void)SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+        bigIcon_.reset(static_cast<HICON>(LoadImageW(Instance(), form.window.icon, IMAGE_ICON, 32, 32, 0)));
+        smallIcon_.reset(static_cast<HICON>(LoadImageW(Instance(), form.window.icon, IMAGE_ICON, 16, 16, 0)));
+        (void)SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+        (void)SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     }
     record_.controls[0].live = hwnd_;
 
@@ -134,15 +134,15 @@ void FormWindow::Maximise() {
     if (IsIconic(hwnd_) || IsZoomed(hwnd_)) (void)ShowWindow(hwnd_, SW_RESTORE);
     (void)ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
     RECT area{};
-    HMODULE user = GetModuleHandleA("User32.dll");
+    HMODULE user = GetModuleHandleW(L"User32.dll");
     auto fromWindow = shell::FindFunction<decltype(MonitorFromWindow)>(user, "MonitorFromWindow");
-    auto info = shell::FindFunction<decltype(GetMonitorInfoA)>(user, "GetMonitorInfoA");
+    auto info = shell::FindFunction<decltype(GetMonitorInfoW)>(user, "GetMonitorInfoW");
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     if (fromWindow && info && info(fromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor))
         area = monitor.rcWork;
     else
-        (void)SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        (void)SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     (void)SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
                        SWP_NOZORDER);
     (void)ShowWindow(hwnd_, SW_SHOW);
@@ -150,12 +150,12 @@ void FormWindow::Maximise() {
 
 LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        auto* window = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         window->hwnd_ = hwnd;
-        (void)SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        (void)SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     FormWindow* window = Of(hwnd);
-    return window ? window->Handle(message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+    return window ? window->Handle(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 // Handlers can destroy the window: after a reflected notification or a close
@@ -186,7 +186,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_NCDESTROY: OnNcDestroy(); return 0;
     }
-    return DefWindowProcA(hwnd_, message, wParam, lParam);
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 void FormWindow::OnCloseMessage() {
@@ -205,7 +205,7 @@ void FormWindow::OnClose() {
 }
 
 void FormWindow::OnNcDestroy() {
-    (void)SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    (void)SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     RestoreLoadTimeCopy(record_);
     if (!AnyWindowLive() && State().loopStarted) PostQuitMessage(0);
     // The window's object ends with its window.

@@ -26,7 +26,7 @@ UINT WindowDpi(HWND hwnd) {
     // Windows 7 and 8 lack it: the program must still start there.
     typedef UINT(WINAPI DpiForWindow)(HWND);
     static DpiForWindow* const forWindow =
-        shell::FindFunction<DpiForWindow>(GetModuleHandleA("User32.dll"), "GetDpiForWindow");
+        shell::FindFunction<DpiForWindow>(GetModuleHandleW(L"User32.dll"), "GetDpiForWindow");
     const UINT dpi = forWindow ? forWindow(hwnd) : 0;
     return dpi ? dpi : SystemDpi();
 }

@@ -1,6 +1,7 @@
 // Start-up, the exit routines, the end of the program and the fatal stop.
 #include "services/shell/dll_search.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 #include "services/ui/services.h"
 #include "services/ui/state.h"
 #include <commctrl.h>
@@ -11,26 +12,26 @@
 
 namespace ui {
 
-static const char kServiceClass[] = "TolvaneServices";
+static const wchar_t kServiceClass[] = L"TolvaneServices";
 
 // A failed allocation cannot build a message of its own.
 static void OnOutOfMemory() { FatalStop("内存不足"); }
 
 static LRESULT CALLBACK ServiceWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kStopMessage) EndProgram(static_cast<int>(wParam));
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 static void CreateServiceWindow() {
-    WNDCLASSA wc{};
+    WNDCLASSW wc{};
     wc.lpfnWndProc = ServiceWindowProc;
     wc.hInstance = Instance();
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.lpszClassName = kServiceClass;
-    (void)RegisterClassA(&wc);
+    (void)RegisterClassW(&wc);
     State().serviceWindow =
-        CreateWindowExA(WS_EX_TOOLWINDOW, kServiceClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
+        CreateWindowExW(WS_EX_TOOLWINDOW, kServiceClass, L"", 0, 0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
     if (!State().serviceWindow) FatalStop("无法创建服务窗口");
 }
 
@@ -57,7 +58,7 @@ static void BuildFormRecords(const std::vector<FormTemplate>& forms) {
 // comctl32 is no KnownDLL, and as an import it would be looked for beside the
 // program before the entry point could make the search safe.
 static void StartCommonControls() {
-    HMODULE library = LoadLibraryA("comctl32.dll");
+    HMODULE library = LoadLibraryW(L"comctl32.dll");
     const auto initialise = shell::FindFunction<decltype(InitCommonControlsEx)>(library, "InitCommonControlsEx");
     if (!initialise) FatalStop("无法加载通用控件库 comctl32.dll");
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
@@ -72,7 +73,7 @@ void InitialiseServices(const std::vector<FormTemplate>& forms) {
     (void)SetErrorMode(mode | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     s.oleInitialised = SUCCEEDED(OleInitialize(nullptr));
     shell::FixOwnFolder();
-    (void)SetCurrentDirectoryA(shell::OwnFolder().c_str());
+    (void)SetCurrentDirectoryW(shell::Utf16(shell::OwnFolder()).c_str());
     CreateServiceWindow();
     s.uiThread = GetCurrentThreadId();
     StartCommonControls();
@@ -103,7 +104,7 @@ void EndProgram(int exitCode) {
     ServicesState& s = State();
     if (OnUiThread()) EndOnUiThread(exitCode);
     ++s.suppression;
-    if (HWND service = s.serviceWindow) (void)SendMessageA(service, kStopMessage, static_cast<WPARAM>(exitCode), 0);
+    if (HWND service = s.serviceWindow) (void)SendMessageW(service, kStopMessage, static_cast<WPARAM>(exitCode), 0);
     if (!s.shutDownBegun) ExitProcess(static_cast<UINT>(exitCode));
     // The UI thread is ending the process.
     for (;;) Sleep(INFINITE);
@@ -113,7 +114,8 @@ void FatalStop(const std::string& what) {
     ServicesState& s = State();
     ++s.suppression;
     if (!s.quietFatalStopCode)
-        (void)MessageBoxA(nullptr, ("程序运行时发生错误，将要退出。\n\n" + what).c_str(), "运行时错误", MB_ICONERROR);
+        (void)MessageBoxW(nullptr, shell::Utf16("程序运行时发生错误，将要退出。\n\n" + what).c_str(),
+                          shell::Utf16("运行时错误").c_str(), MB_ICONERROR);
     s.exitRoutines.clear();
     EndProgram(s.quietFatalStopCode.value_or(-1));
 }

@@ -46,9 +46,9 @@ void CloseWindow(int window, bool atOnce) {
     if (!hwnd) FatalStop("关闭不存在的窗口 " + record.form->controls[0].name);
     record.destroyPending = true;
     if (atOnce)
-        (void)SendMessageA(hwnd, kCloseMessage, 0, 0);
+        (void)SendMessageW(hwnd, kCloseMessage, 0, 0);
     else
-        (void)PostMessageA(hwnd, kCloseMessage, 0, 0);
+        (void)PostMessageW(hwnd, kCloseMessage, 0, 0);
 }
 
 }  // namespace ui

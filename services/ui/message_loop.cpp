@@ -21,7 +21,7 @@ static bool OnKey(FormWindow& window, const MSG& msg) {
     const HWND hwnd = window.Handle();
     if (msg.wParam == VK_ESCAPE && window.Look().escapeCloses && !Held(VK_CONTROL) && !Held(VK_SHIFT) &&
         !Held(VK_MENU)) {
-        (void)SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        (void)SendMessageW(hwnd, WM_CLOSE, 0, 0);
         return true;
     }
     if (msg.wParam == VK_TAB && msg.message == WM_KEYDOWN && !Held(VK_CONTROL) && !Held(VK_MENU)) {
@@ -41,7 +41,7 @@ static bool OnPress(FormWindow& window, const MSG& msg) {
     Control* control = msg.hwnd == hwnd ? nullptr : ControlOf(msg.hwnd);
     if (msg.hwnd != hwnd && !(control && control->DragsWindow())) return false;
     const DWORD at = GetMessagePos();
-    (void)PostMessageA(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(at));
+    (void)PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, static_cast<LPARAM>(at));
     return msg.hwnd != hwnd;
 }
 
@@ -57,21 +57,21 @@ static bool PreTranslate(MSG& msg) {
 static void DispatchOne(MSG& msg) {
     if (PreTranslate(msg)) return;
     (void)TranslateMessage(&msg);
-    (void)DispatchMessageA(&msg);
+    (void)DispatchMessageW(&msg);
 }
 
 void RunMessageLoop() {
     State().loopStarted = true;
     if (!AnyWindowLive()) return;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchOne(msg);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchOne(msg);
     State().quitCode = msg.message == WM_QUIT ? msg.wParam : 0;
 }
 
 void ProcessEvents() {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
         if (msg.message == WM_QUIT) {  // came in between: it stays queued
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;

@@ -17,7 +17,7 @@ struct Pixels {
 
 std::optional<Pixels> DecodePng(std::string_view png);
 // The PNG data of an RCDATA resource of the executable; empty when missing.
-std::string_view PngResource(const char* name);
+std::string_view PngResource(const wchar_t* name);
 // Draws the pixels opaque, unscaled, with their top-left corner at (x, y).
 void DrawPixels(HDC dc, int x, int y, const Pixels& pixels);
 

@@ -8,7 +8,7 @@ ServicesState& State() {
     return state;
 }
 
-HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 bool OnUiThread() {
     const DWORD ui = State().uiThread;

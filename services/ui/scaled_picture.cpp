@@ -17,8 +17,8 @@ PictureChoice ChoosePicture(UINT dpi) {
     return {kDrawnPercents.back(), false};
 }
 
-std::string ResourceAtScale(const char* resource, int percent) {
-    return percent == 100 ? std::string(resource) : std::string(resource) + "_" + std::to_string(percent);
+std::wstring ResourceAtScale(const wchar_t* resource, int percent) {
+    return percent == 100 ? std::wstring(resource) : std::wstring(resource) + L"_" + std::to_wstring(percent);
 }
 
 int SizeAtDpi(int drawn, int percent, UINT dpi) {
@@ -99,7 +99,7 @@ Pixels Resampled(const Pixels& source, int width, int height) {
     return out;
 }
 
-std::optional<Pixels> PictureForDpi(const char* resource, UINT dpi) {
+std::optional<Pixels> PictureForDpi(const wchar_t* resource, UINT dpi) {
     PictureChoice choice = ChoosePicture(dpi);
     std::string_view png = PngResource(ResourceAtScale(resource, choice.percent).c_str());
     if (png.empty() && choice.percent != 100) {  // only the 100 % one built in

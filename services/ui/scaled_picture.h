@@ -14,7 +14,7 @@ struct PictureChoice {
 };
 PictureChoice ChoosePicture(UINT dpi);
 // The resource name of the picture drawn at percent.
-std::string ResourceAtScale(const char* resource, int percent);
+std::wstring ResourceAtScale(const wchar_t* resource, int percent);
 // The size at this DPI of what is drawn percent large with drawn pixels.
 int SizeAtDpi(int drawn, int percent, UINT dpi);
 // The pixels scaled to width x height, each new pixel the average of the area
@@ -22,6 +22,6 @@ int SizeAtDpi(int drawn, int percent, UINT dpi);
 Pixels Resampled(const Pixels& source, int width, int height);
 
 // The form's picture for this DPI; nothing when it is missing or cannot be decoded.
-std::optional<Pixels> PictureForDpi(const char* resource, UINT dpi);
+std::optional<Pixels> PictureForDpi(const wchar_t* resource, UINT dpi);
 
 }  // namespace ui

@@ -4,15 +4,12 @@
 #include "services/unpack/name_rules.h"
 
 #include <array>
-#include <cstdio>
 
 namespace unpack {
 
 bool PassesArchiveTest(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return false;
-    std::array<unsigned char, kArchiveHeadSize> head{};
-    return std::fread(head.data(), head.size(), 1, file.get()) == 1 && IsArchiveHead(head.data());
+    const std::unique_ptr<ArchiveSource> source = OpenSourceFile(path);
+    return source && PassesArchiveTest(*source);
 }
 
 bool PassesArchiveTest(ArchiveSource& source) {

@@ -18,7 +18,7 @@ public:
 };
 
 // The file at path opened for reading, others may read it too; empty when it
-// cannot be opened or its size cannot be told. Windows: CreateFileA
+// cannot be opened or its size cannot be told. Windows: CreateFileW
 // (GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL).
 std::unique_ptr<ArchiveSource> OpenSourceFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 #include "services/unpack/archive_range.h"
 #include "services/unpack/archive_source.h"
 
@@ -35,7 +36,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ArchiveSource> OpenSourceFile(const std::string& path) {
-    UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size;
     if (!file || !GetFileSizeEx(file.get(), &size)) return nullptr;

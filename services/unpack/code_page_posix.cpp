@@ -53,15 +53,13 @@ Converter& FromCodePage936() {
 
 // Each direction is checked by the way back, so that a character that iconv
 // maps one way only is refused as Windows refuses a best-fit stand-in.
-std::optional<std::string> Utf8ToCodePage(const std::string& utf8, unsigned codePage) {
-    if (codePage != kCodePage936) return std::nullopt;
+std::optional<std::string> Utf8ToCodePage936(const std::string& utf8) {
     std::optional<std::string> text = ToCodePage936()(utf8);
     if (!text || FromCodePage936()(*text) != utf8) return std::nullopt;
     return text;
 }
 
-std::optional<std::string> CodePageToUtf8(const std::string& text, unsigned codePage) {
-    if (codePage != kCodePage936) return std::nullopt;
+std::optional<std::string> CodePage936ToUtf8(const std::string& text) {
     std::optional<std::string> utf8 = FromCodePage936()(text);
     if (!utf8 || ToCodePage936()(*utf8) != text) return std::nullopt;
     return utf8;

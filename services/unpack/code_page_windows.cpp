@@ -32,15 +32,15 @@ std::optional<std::string> FromWide(const std::wstring& wide, UINT codePage) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToCodePage(const std::string& utf8, unsigned codePage) {
+std::optional<std::string> Utf8ToCodePage936(const std::string& utf8) {
     if (utf8.empty()) return utf8;
     const std::optional<std::wstring> wide = ToWide(utf8, CP_UTF8);
-    return wide ? FromWide(*wide, codePage) : std::nullopt;
+    return wide ? FromWide(*wide, kCodePage936) : std::nullopt;
 }
 
-std::optional<std::string> CodePageToUtf8(const std::string& text, unsigned codePage) {
+std::optional<std::string> CodePage936ToUtf8(const std::string& text) {
     if (text.empty()) return text;
-    const std::optional<std::wstring> wide = ToWide(text, codePage);
+    const std::optional<std::wstring> wide = ToWide(text, kCodePage936);
     return wide ? FromWide(*wide, CP_UTF8) : std::nullopt;
 }
 

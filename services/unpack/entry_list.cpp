@@ -1,6 +1,5 @@
 #include "services/unpack/entry_list.h"
 
-#include "services/unpack/ansi_chars.h"
 #include "services/unpack/archive.h"
 #include "services/unpack/archive_range.h"
 #include "services/unpack/entry_info.h"
@@ -16,7 +15,7 @@ std::optional<std::vector<ListedEntry>> ListOpened(const Archive& archive, const
     for (uint32_t i = 0;; ++i) {
         const std::optional<EntryInfo> entry = ReadCentralInfo(archive.get(), i);
         if (!entry) break;
-        EntryPath path = FormEntryPath(destination, *entry, SystemLeadByte, CP_ACP);
+        EntryPath path = FormEntryPath(destination, *entry);
         entries.push_back({std::move(path.path), entry->IsFolder(), path.usable, entry->uncompressedSize});
     }
     return entries;

@@ -6,10 +6,10 @@
 
 namespace unpack {
 
-EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry, LeadByteTest lead, unsigned codePage) {
+EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry) {
     std::optional<std::string> name;
-    if (!entry.nameTooLong) name = entry.utf8Name ? Utf8ToCodePage(entry.name, codePage) : entry.name;
-    return JoinEntryPath(destination, name, lead);
+    if (!entry.nameTooLong) name = DecodeEntryName(entry.name, entry.utf8Name);
+    return JoinEntryPath(destination, name);
 }
 
 }  // namespace unpack

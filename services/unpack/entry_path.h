@@ -6,8 +6,7 @@
 
 namespace unpack {
 
-// The entry's destination path under destination, in the ANSI code page
-// codePage whose lead bytes lead tells (on Windows CP_ACP and the system's).
-EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry, LeadByteTest lead, unsigned codePage);
+// The entry's destination path under destination, all in UTF-8.
+EntryPath FormEntryPath(const std::string& destination, const EntryInfo& entry);
 
 }  // namespace unpack

@@ -7,7 +7,7 @@
 namespace unpack {
 
 WalkEnd WalkEntries(unzFile archive, const std::string& archiveName, const std::string& destination,
-                    const NameForm& form, const EntryVisitor& visit) {
+                    const EntryVisitor& visit) {
     WalkEnd end;
     // The counting pass keeps what it read: the unpacking pass only moves on.
     std::vector<EntryInfo> entries;
@@ -25,7 +25,7 @@ WalkEnd WalkEntries(unzFile archive, const std::string& archiveName, const std::
             return end;
         }
         const EntryInfo& entry = entries[i];
-        const EntryPath path = FormEntryPath(destination, entry, form.lead, form.codePage);
+        const EntryPath path = FormEntryPath(destination, entry);
         if (!path.usable) {
             end.failure = {Failure::UnsafeName, path.path};
             return end;

@@ -13,12 +13,6 @@
 
 namespace unpack {
 
-// How stored names become destination paths: the ANSI code page and its lead bytes.
-struct NameForm {
-    LeadByteTest lead;
-    unsigned codePage;
-};
-
 // One entry reached by the walk; it is the archive's current entry.
 struct EntryStep {
     uint32_t index;
@@ -40,7 +34,7 @@ struct WalkEnd {
 // than the archive declares, with UnsafeName when a name has no usable
 // destination path, and with the visitor's failure.
 WalkEnd WalkEntries(unzFile archive, const std::string& archiveName, const std::string& destination,
-                    const NameForm& form, const EntryVisitor& visit);
+                    const EntryVisitor& visit);
 
 // The percent a report shows for done of total: truncated, 0 when total is 0.
 int32_t ProgressPercent(uint32_t done, uint32_t total);

@@ -1,6 +1,8 @@
 #include "services/unpack/folder_path.h"
 
-#include "services/unpack/ansi_chars.h"
+#include <windows.h>
+
+#include "services/shell/wide.h"
 
 namespace unpack {
 
@@ -10,24 +12,23 @@ namespace {
 // be made for want of them, so that the folders of an existing path are not
 // each looked up again. They are still made from the top down.
 bool MakeLevel(const std::string& level) {
-    if (CreateDirectoryA(level.c_str(), nullptr)) return true;
+    const std::wstring wide = shell::Utf16(level);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
     if (GetLastError() != ERROR_PATH_NOT_FOUND) return PathExists(level);
-    std::size_t parent = std::string::npos;
-    for (std::size_t i = 0; i + 1 < level.size(); i += CharLength(level, i))
-        if (level[i] == '\\') parent = i;
-    if (parent == std::string::npos || !MakeLevel(level.substr(0, parent + 1))) return false;
-    return CreateDirectoryA(level.c_str(), nullptr) || PathExists(level);
+    const std::size_t parent = level.find_last_of('\\', level.size() - 2);
+    if (level.size() < 2 || parent == std::string::npos || !MakeLevel(level.substr(0, parent + 1))) return false;
+    return CreateDirectoryW(wide.c_str(), nullptr) || PathExists(level);
 }
 
 }  // namespace
 
 bool PathExists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(shell::Utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool CreateFolderPath(const std::string& folder) {
     std::string path = folder;
-    if (!EndsWithBackslash(path)) path += '\\';
+    if (path.empty() || path.back() != '\\') path += '\\';
     return MakeLevel(path);
 }
 

@@ -28,9 +28,9 @@ bool IsDeviceName(const std::string& part) {
 
 // True when test holds for a part of name, which uses "\" separators.
 template <typename Test>
-bool AnyPart(const std::string& name, LeadByteTest lead, Test test) {
+bool AnyPart(const std::string& name, Test test) {
     std::size_t partStart = 0;
-    for (std::size_t i = 0; i < name.size(); i += CharLength(name, i, lead)) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] != '\\') continue;
         if (test(name.substr(partStart, i - partStart))) return true;
         partStart = i + 1;
@@ -40,41 +40,59 @@ bool AnyPart(const std::string& name, LeadByteTest lead, Test test) {
 
 }  // namespace
 
-bool IsLeadByte936(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-std::size_t CharLength(const std::string& text, std::size_t i, LeadByteTest lead) {
-    return lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
-bool EndsWithBackslash(const std::string& text, LeadByteTest lead) {
-    std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, lead)) last = i;
-    return last != std::string::npos && text[last] == '\\' && last + 1 == text.size();
-}
-
 // A leading "\" (root or UNC), a ":" (drive or stream) or a ".." part would
 // take the path outside the destination; a zero byte would cut it short where
 // the checks cannot see.
-bool StaysInside(const std::string& name, LeadByteTest lead) {
+bool StaysInside(const std::string& name) {
     if (name.empty()) return true;
     if (name[0] == '\\' || name.find(':') != std::string::npos || name.find('\0') != std::string::npos) return false;
-    return !AnyPart(name, lead, ClimbsUp);
+    return !AnyPart(name, ClimbsUp);
 }
 
-bool NamesDevice(const std::string& name, LeadByteTest lead) { return AnyPart(name, lead, IsDeviceName); }
+bool NamesDevice(const std::string& name) { return AnyPart(name, IsDeviceName); }
 
-EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& ansiName,
-                        LeadByteTest lead) {
+std::size_t Utf16Length(const std::string& utf8) {
+    std::size_t units = 0;
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
+        if (byte >= 0xF0) ++units;           // past U+FFFF: a surrogate pair
+    }
+    return units;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        uint32_t value = 0, least = 0;
+        if (lead < 0x80) length = 1, value = lead;
+        else if ((lead & 0xE0) == 0xC0) length = 2, value = lead & 0x1Fu, least = 0x80;
+        else if ((lead & 0xF0) == 0xE0) length = 3, value = lead & 0x0Fu, least = 0x800;
+        else if ((lead & 0xF8) == 0xF0) length = 4, value = lead & 0x07u, least = 0x10000;
+        else return false;
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            value = value << 6 | (next & 0x3Fu);
+        }
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& name) {
     EntryPath result;
     result.path = destination;
-    if (!EndsWithBackslash(destination, lead)) result.path += '\\';
-    if (!ansiName) return result;
-    std::string name = *ansiName;
-    // The one bytewise step: "/" is never the trail byte of a double-byte character.
-    for (char& c : name)
+    if (result.path.empty() || result.path.back() != '\\') result.path += '\\';
+    if (!name) return result;
+    std::string joined = *name;
+    for (char& c : joined)
         if (c == '/') c = '\\';
-    result.path += name;
-    result.usable = StaysInside(name, lead) && !NamesDevice(name, lead) && result.path.size() < kMaxPath;
+    result.path += joined;
+    result.usable = StaysInside(joined) && !NamesDevice(joined) && Utf16Length(result.path) < kMaxPath;
     return result;
 }
 

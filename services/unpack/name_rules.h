@@ -9,40 +9,38 @@
 
 namespace unpack {
 
-// True when byte starts a double-byte character of the ANSI code page in use.
-using LeadByteTest = bool (*)(unsigned char byte);
-
-// Code page 936, the one of the installer's users: lead bytes 0x81..0xFE.
-bool IsLeadByte936(unsigned char byte);
-
 // Windows' path limit, the terminating zero included.
 constexpr std::size_t kMaxPath = 260;
 
-// Length in bytes (1 or 2) of the character that starts at offset i of text.
-std::size_t CharLength(const std::string& text, std::size_t i, LeadByteTest lead);
-
-// True when the last character of text is a "\" (not the trail byte of a double-byte character).
-bool EndsWithBackslash(const std::string& text, LeadByteTest lead);
+// Names and paths below are UTF-8: no byte of a multibyte character is below
+// 0x80, so a "\", "/" or ":" byte is always that character.
 
 // name uses "\" separators. False when it would reach outside the folder it is
 // unpacked into: a leading "\", a ":", a zero byte, or a part that climbs up.
-bool StaysInside(const std::string& name, LeadByteTest lead);
+bool StaysInside(const std::string& name);
 
 // name uses "\" separators. True when one of its parts is a name Windows keeps
 // for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without an
 // extension, in any case): a file opened under it is the device, so what is
 // written there is lost.
-bool NamesDevice(const std::string& name, LeadByteTest lead);
+bool NamesDevice(const std::string& name);
+
+// The length of UTF-8 text in UTF-16 units, the unit of Windows' path limit.
+std::size_t Utf16Length(const std::string& utf8);
+
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF).
+bool IsValidUtf8(const std::string& text);
 
 struct EntryPath {
     std::string path;     // destination + "\" + the name with "/" made "\"
-    bool usable = false;  // false: outside the destination, a device, too long, or no ANSI form
+    bool usable = false;  // false: outside the destination, a device, too long, or a name that does not decode
 };
 
-// The destination path of a stored name already in the ANSI code page; an
-// absent name (no ANSI form, or too long to read) gives an unusable path.
-EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& ansiName,
-                        LeadByteTest lead);
+// The destination path of a decoded (UTF-8) stored name; an absent name (one
+// that does not decode, or too long to read) gives an unusable path. The path
+// must stay below kMaxPath UTF-16 units with its terminator.
+EntryPath JoinEntryPath(const std::string& destination, const std::optional<std::string>& name);
 
 // The quick test before an archive is opened, on its first 32 bytes: a local
 // file header whose bytes 24..27 (signed) are at least 1.

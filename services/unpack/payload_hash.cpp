@@ -54,7 +54,7 @@ struct Chunks {
 DWORD WINAPI HashChunks(void* parameter) {
     Chunks& chunks = *static_cast<Chunks*>(parameter);
     Provider provider;
-    if (!CryptAcquireContextA(&provider.value, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+    if (!CryptAcquireContextW(&provider.value, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
         chunks.failed = true;
         return 0;
     }
@@ -95,7 +95,7 @@ std::optional<Digest> PayloadDigest(HANDLE file, uint64_t offset, uint64_t lengt
 
     Provider provider;
     Digest digest{};
-    if (!CryptAcquireContextA(&provider.value, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
+    if (!CryptAcquireContextW(&provider.value, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ||
         !Sha256(provider.value, reinterpret_cast<const BYTE*>(chunks.digests.data()),
                 static_cast<DWORD>(chunks.digests.size() * sizeof(Digest)), digest))
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "services/unpack/unpack.h"
 
-#include "services/unpack/ansi_chars.h"
 #include "services/unpack/archive.h"
 #include "services/unpack/archive_range.h"
 #include "services/unpack/current_entry.h"
@@ -63,7 +62,7 @@ Failure UnpackEntry(unzFile archive, const EntryInfo& entry, const std::string& 
 int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std::string& archiveName,
                  const std::string& destination) {
     const WalkEnd end = WalkEntries(
-        archive, archiveName, destination, NameForm{SystemLeadByte, CP_ACP}, [&](const EntryStep& step, bool& stop) {
+        archive, archiveName, destination, [&](const EntryStep& step, bool& stop) {
             const EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(step.index, step.entry) : EntryAnswer{};
             if (answer.failure != Failure::None) return answer.failure;
             const Failure fault = answer.keep ? Failure::None : UnpackEntry(archive, step.entry, step.path);

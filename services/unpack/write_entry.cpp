@@ -4,6 +4,7 @@
 
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 namespace unpack {
 
@@ -33,17 +34,17 @@ Failure CopyData(unzFile archive, const EntryInfo& entry, HANDLE file) {
     return written == entry.uncompressedSize ? Failure::None : Failure::DataCorrupt;
 }
 
-HANDLE CreateForWriting(const std::string& path, DWORD attributes) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+HANDLE CreateForWriting(const std::wstring& path, DWORD attributes) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
 }
 
 // A new file is created at once. An existing read-only, hidden or system file
 // refuses to be replaced until its attributes are made normal; only then is
 // it looked up by path a second time.
-UniqueFileHandle OpenForWriting(const std::string& path, DWORD attributes) {
+UniqueFileHandle OpenForWriting(const std::wstring& path, DWORD attributes) {
     UniqueFileHandle file(CreateForWriting(path, attributes));
     if (file || GetLastError() != ERROR_ACCESS_DENIED) return file;
-    if (!SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+    if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return file;
     }
@@ -78,7 +79,8 @@ Failure FillFile(unzFile archive, const EntryInfo& entry, HANDLE file) {
 }  // namespace
 
 Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::string& path) {
-    UniqueFileHandle file = OpenForWriting(path, entry.attributes);
+    const std::wstring wide = shell::Utf16(path);
+    UniqueFileHandle file = OpenForWriting(wide, entry.attributes);
     if (!file) {
         const DWORD error = GetLastError();
         // Another process has it open: in an install, the program itself still runs.

@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const unpack::Archive archive = unpack::OpenArchive(std::move(payload));
         if (!archive) continue;
         (void)unpack::WalkEntries(archive.get(), "installer", "C:\\tolv",
-                                  unpack::NameForm{unpack::IsLeadByte936, unpack::kCodePage936},
                                   [](const unpack::EntryStep&, bool&) { return unpack::Failure::None; });
     }
     return 0;

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (!archive) return 0;
     std::vector<int32_t> percents;
     const unpack::WalkEnd end = unpack::WalkEntries(
-        archive.get(), "payload", kDestination, unpack::NameForm{unpack::IsLeadByte936, unpack::kCodePage936},
+        archive.get(), "payload", kDestination,
         [&](const unpack::EntryStep& step, bool&) {
             Require(step.index < step.total);
             CheckPath(step.path);

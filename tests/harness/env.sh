@@ -31,4 +31,8 @@ fi
 export WINEDEBUG=-all
 # A test adds its own in TOLVANE_DLL_OVERRIDES ("name,name=n,b").
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=${TOLVANE_DLL_OVERRIDES:+;$TOLVANE_DLL_OVERRIDES}"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# The system locale Wine takes its code page from: zh_CN.UTF-8 gives 936, the
+# code page of the installer's users; TOLVANE_LANG runs the same tests under
+# another (en_US.UTF-8: 1252, ja_JP.UTF-8: 932).
+TOLVANE_LANG=${TOLVANE_LANG:-zh_CN.UTF-8}
+export TOLVANE_LANG LANG=$TOLVANE_LANG LC_ALL=$TOLVANE_LANG

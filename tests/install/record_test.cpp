@@ -9,6 +9,7 @@
 
 #include "services/shell/handle.h"
 #include "tests/unpack/fixtures.h"
+#include "services/shell/wide.h"
 
 using fixtures::File;
 using fixtures::Sandbox;
@@ -26,7 +27,7 @@ std::string OwnFolder() {
 // Runs a copy of the real installer, beside its payload, silently; its exit code.
 DWORD InstallSilently(const Sandbox& box, const std::string& folder) {
     const std::string setup = box / "TolvaneSetup.exe";
-    EXPECT_TRUE(CopyFileA((OwnFolder() + "\\TolvaneSetup.exe").c_str(), setup.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(shell::Utf16((OwnFolder() + "\\TolvaneSetup.exe")).c_str(), shell::Utf16(setup).c_str(), FALSE));
     std::string command = "\"" + setup + "\" /S \"/D=" + folder + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -41,7 +42,7 @@ DWORD InstallSilently(const Sandbox& box, const std::string& folder) {
     (void)GetExitCodeProcess(process.get(), &code);
     char desktop[MAX_PATH];
     if (SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE))
-        (void)DeleteFileA((std::string(desktop) + "\\Tolvane.lnk").c_str());
+        (void)DeleteFileW(shell::Utf16((std::string(desktop) + "\\Tolvane.lnk")).c_str());
     return code;
 }
 
@@ -56,7 +57,7 @@ void WriteRecordFile(const std::string& installFolder, const std::string& text) 
 TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
     Sandbox box;
     const std::string data(70000, 'x');
-    // "文档" and a name whose second byte is "\" (0x81 0x5C) in code page 936.
+    // "文档" and 乗, whose second byte in code page 936 is "\" (0x81 0x5C), stored as its raw bytes.
     fixtures::WriteZip(box / "qzr.dat", {fixtures::Folder("文档/"), File("文档/说明.txt", "说明文字\r\n"), fixtures::Folder("\x81\x5C/"),
                                          File("\x81\x5C/a.bin", data), File("Tolvane.exe", "MZ"), File("empty", "")});
     const std::string folder = box / "tolv";
@@ -65,11 +66,11 @@ TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
     const std::optional<std::vector<RecordedItem>> record = installer::ReadInstallRecord(folder);
     ASSERT_TRUE(record);
     const std::vector<RecordedItem> expected = {
-        {"文档", true, 0}, {"文档\\说明.txt", false, 10}, {"\x81\x5C", true, 0}, {"\x81\x5C\\a.bin", false, 70000},
+        {"文档", true, 0}, {"文档\\说明.txt", false, 10}, {"乗", true, 0}, {"乗\\a.bin", false, 70000},
         {"Tolvane.exe", false, 2}, {"empty", false, 0}};
     EXPECT_EQ(*record, expected);
     // The bookkeeping stays out of the user's sight.
-    const DWORD attributes = GetFileAttributesA(installer::InstallDataFolder(folder).c_str());
+    const DWORD attributes = GetFileAttributesW(shell::Utf16(installer::InstallDataFolder(folder)).c_str());
     EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -77,7 +78,7 @@ TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
 TEST(InstallRecord, RoundTripsAndReplacesTheOldRecord) {
     Sandbox box;
     const std::vector<std::vector<RecordedItem>> records = {
-        {{"a", true, 0}, {"a\\b c.txt", false, 5000000000ull}, {"\x81\x5C\x81\x5C", false, 1}},
+        {{"a", true, 0}, {"a\\b c.txt", false, 5000000000ull}, {"乗乗", false, 1}, {"설치\\😀", false, 2}},
         {},
         {{"only", false, 0}},
     };
@@ -95,7 +96,9 @@ TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
     const char* const damaged[] = {
         "",                                                // empty file
         "F 1 a\r\n",                                       // no header
-        "Tolvane install record 2\r\nF 1 a\r\n",           // a later format
+        "Tolvane install record 3\r\nF 1 a\r\n",           // a later format
+        "Tolvane install record 2\r\nF 1 \xCE\xC4\r\n",    // not UTF-8
+        "Tolvane install record 1\r\nF 1 \x81\r\n",       // not code page 936
         "Tolvane install record 1\r\nF 1 a\r\nF 2 b",      // the last line cut off
         "Tolvane install record 1\r\nF x a\r\n",           // a size that is no number
         "Tolvane install record 1\r\nF 1a\r\n",            // no blank after the size
@@ -107,4 +110,13 @@ TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
         WriteRecordFile(box.root(), text);
         EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << text;
     }
+}
+
+// Installers before UTF-8 wrote format 1, in code page 936: their installs are
+// read with the same names, whatever the system's code page.
+TEST(InstallRecord, AFormatOneRecordReadsInCodePage936) {
+    Sandbox box;
+    WriteRecordFile(box.root(), "Tolvane install record 1\r\nD \xCE\xC4\xB5\xB5\r\nF 3 \xCE\xC4\xB5\xB5\\\x81\x5C.txt\r\n");
+    const std::vector<RecordedItem> expected = {{"文档", true, 0}, {"文档\\乗.txt", false, 3}};
+    EXPECT_EQ(installer::ReadInstallRecord(box.root()), expected);
 }

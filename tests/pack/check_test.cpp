@@ -106,16 +106,15 @@ TEST(Check, NamesAndOrder) {
         {"a file where a folder was made", {Folder("a/"), File("a", "x")},
          {"a has the name of a folder made before it" + kFails}},
         {"stored name of 260 bytes", {File(std::string(260, 'n'), "x")},
-         {std::string(260, 'n') + " makes a path of 268 bytes under X:\\tolv\\, where Windows allows 259" + kRefused}},
+         {std::string(260, 'n') + " makes a path of 268 characters under X:\\tolv\\, where Windows allows 259" + kRefused}},
         {"path of 260 bytes under X:\\tolv", {File(std::string(252, 'n'), "x"), File(std::string(251, 'm'), "x")},
-         {std::string(252, 'n') + " makes a path of 260 bytes under X:\\tolv\\, where Windows allows 259" + kRefused}},
-        {"UTF-8 name with no code page 936 form", {notAnsi},
-         {Utf8(u8"한.txt has a UTF-8 name that code page 936 cannot hold") + kRefused}},
-        {"invalid UTF-8 name", {badUtf8}, {"\\xC3(.txt has a UTF-8 name that code page 936 cannot hold" + kRefused}},
+         {std::string(252, 'n') + " makes a path of 260 characters under X:\\tolv\\, where Windows allows 259" + kRefused}},
+        {"flagged UTF-8 name with no code page 936 form", {notAnsi}, {}},
+        {"invalid UTF-8 name", {badUtf8}, {"\\xC3(.txt has the UTF-8 flag but is not valid UTF-8" + kRefused}},
         {"UTF-8 name without the flag", {utf8Unflagged},
          {Utf8(u8"说明.txt is UTF-8 without the UTF-8 flag: it is installed as 璇存槑.txt")}},
         {"not valid in code page 936", {File("\x81\x20.txt", "x")},
-         {"\\x81 .txt is not a valid code page 936 name: it is installed under a wrong name, or the install fails"}},
+         {std::string("\\x81 .txt is not a valid code page 936 name") + kRefused}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

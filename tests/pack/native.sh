@@ -54,7 +54,7 @@ AUX folder;aux/;aux/ is the name of a device on Windows
 NUL.tar.gz;NUL.tar.gz;NUL.tar.gz is the name of a device on Windows
 COM1;data/COM1;data/COM1 is the name of a device on Windows
 lpt9.log;lpt9.log;lpt9.log is the name of a device on Windows
-a path of 260 bytes under X:\tolv;LONGx;LONGx makes a path of 260 bytes under X:\tolv\, where Windows allows 259
+a path of 260 bytes under X:\tolv;LONGx;LONGx makes a path of 260 characters under X:\tolv\, where Windows allows 259
 EOF_CASES
 
 fresh_tree
@@ -144,12 +144,11 @@ check_finds() {
 wrong() { printf '%s is UTF-8 without the UTF-8 flag: it is installed as %s\\n' "$1" "$2"; }
 nofolder=' comes without a folder entry for its folder before it: the install fails'
 tolvane_check "zip -D: no folder entries, UTF-8 names without the flag" check_finds "$work/zip-D.zip" 1 \
-  "$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)data/a.txt$nofolder\n文档/说明.txt$nofolder\n表.txt is not a valid code page 936 name: it is installed under a wrong name, or the install fails"
+  "$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)data/a.txt$nofolder\n文档/说明.txt$nofolder\n表.txt is not a valid code page 936 name: the installer refuses it and the install fails"
 tolvane_check "zip -r: folder entries, UTF-8 names without the flag" check_finds "$work/zip-r.zip" 1 \
-  "$(wrong 文档/ 鏂囨。/)$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)表.txt is not a valid code page 936 name: it is installed under a wrong name, or the install fails"
+  "$(wrong 文档/ 鏂囨。/)$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)表.txt is not a valid code page 936 name: the installer refuses it and the install fails"
 tolvane_check "Python zipfile.write: no folder entries; flagged UTF-8 names are converted" check_finds \
   "$work/python.zip" 1 "data/a.txt$nofolder\n文档/说明.txt$nofolder"
-tolvane_check "Python with a name GBK cannot hold" check_finds "$work/python-korean.zip" 1 \
-  "한.txt has a UTF-8 name that code page 936 cannot hold: the installer refuses it and the install fails"
+tolvane_check "Python with a flagged name GBK cannot hold: installed as it is" check_finds "$work/python-korean.zip" 0 ""
 tolvane_check "a payload of tolvane-pack: nothing to find" eval \
   '"$pack" build "$work/src" "$work/own.dat" >/dev/null && check_finds "$work/own.dat" 0 ""'

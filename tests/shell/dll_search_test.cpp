@@ -14,6 +14,7 @@
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
+#include "services/shell/wide.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ protected:
         const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
         const std::string own(self, length);
         const std::string marker = own.substr(0, own.rfind('\\')) + "\\tolvane-marker.dll";
-        ASSERT_TRUE(CopyFileA(own.c_str(), (folder / "program.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW(shell::Utf16(own).c_str(), shell::Utf16(folder / "program.exe").c_str(), FALSE));
         for (const char* name : shell::kSystemDllsLoadedByName)
-            ASSERT_TRUE(CopyFileA(marker.c_str(), (folder / name + ".dll").c_str(), FALSE)) << name;
+            ASSERT_TRUE(CopyFileW(shell::Utf16(marker).c_str(), shell::Utf16(folder / name + ".dll").c_str(), FALSE)) << name;
     }
 
     // Runs the copy from its folder, as the installer runs; name -> module path.
@@ -92,7 +93,7 @@ protected:
     std::string Names(bool loadedOnly) const {
         std::string names;
         for (const char* name : shell::kSystemDllsLoadedByName)
-            if (!loadedOnly || GetFileAttributesA((folder / name + ".dll.loaded").c_str()) != INVALID_FILE_ATTRIBUTES)
+            if (!loadedOnly || GetFileAttributesW(shell::Utf16((folder / name + ".dll.loaded")).c_str()) != INVALID_FILE_ATTRIBUTES)
                 names += names.empty() ? name : std::string(" ") + name;
         return names;
     }
@@ -120,7 +121,7 @@ TEST_F(PlantedFolder, OnWindows7WithoutTheUpdateTheSystemFolderHasTheNamesItHas)
     const auto loaded = Run("windows7");
     for (const auto& [name, path] : loaded) {
         SCOPED_TRACE(name);
-        if (GetFileAttributesA((system + "\\" + name + ".dll").c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (GetFileAttributesW(shell::Utf16((system + "\\" + name + ".dll")).c_str()) != INVALID_FILE_ATTRIBUTES) {
             EXPECT_TRUE(IsIn(path, system)) << path;
         }
     }

@@ -4,6 +4,7 @@
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
 #include "tests/shell/startup.h"
+#include "services/shell/wide.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ protected:
 };
 
 TEST_F(Files, PathExistsFollowsTheSearchOfTheGivenPath) {
-    ASSERT_TRUE(CreateDirectoryA((scratch / "tolv").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((scratch / "tolv")).c_str(), nullptr));
     WriteFileBytes(scratch / "tolv\\file.txt", "x");
     WriteFileBytes(scratch / "plain", "a file where a folder is wanted");
 
@@ -39,14 +40,14 @@ TEST_F(Files, PathExistsFollowsTheSearchOfTheGivenPath) {
 
 TEST_F(Files, CreateFolderMakesTheLastLevelOnly) {
     EXPECT_TRUE(shell::CreateFolder(scratch / "tolv"));
-    EXPECT_EQ(GetFileAttributesA((scratch / "tolv").c_str()), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+    EXPECT_EQ(GetFileAttributesW(shell::Utf16((scratch / "tolv")).c_str()), DWORD{FILE_ATTRIBUTE_DIRECTORY});
 
     EXPECT_FALSE(shell::CreateFolder(scratch / "a\\b"));
     EXPECT_EQ(ListFolder(scratch.path()), "tolv");
 }
 
 TEST_F(Files, CreateFolderOverAnExistingNameFailsAndChangesNothing) {
-    ASSERT_TRUE(CreateDirectoryA((scratch / "tolv").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((scratch / "tolv")).c_str(), nullptr));
     WriteFileBytes(scratch / "tolv\\Tolvane.exe", "program");
     WriteFileBytes(scratch / "plain", "file");
 

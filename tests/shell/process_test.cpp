@@ -9,6 +9,7 @@
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
 #include "tests/shell/startup.h"
+#include "services/shell/wide.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ protected:
     static void SetUpTestSuite() { StartLikeTheInstaller(); }
 
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryA(installFolder().c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16(installFolder()).c_str(), nullptr));
         for (const char* probe : {"tolvane-probe.exe", "tolvane-probe-console.exe"}) {
-            ASSERT_TRUE(CopyFileA((shell::OwnFolder() + "\\" + probe).c_str(),
-                                  (installFolder() + "\\" + probe).c_str(), TRUE))
+            ASSERT_TRUE(CopyFileW(shell::Utf16((shell::OwnFolder() + "\\" + probe)).c_str(),
+                                  shell::Utf16(installFolder() + "\\" + probe).c_str(), TRUE))
                 << probe;
         }
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 
 ScratchFolder::ScratchFolder() {
     // Wine reuses process ids, and a killed run leaves its folders behind:
@@ -19,7 +20,7 @@ ScratchFolder::ScratchFolder() {
     do {
         path_ = std::string(temp) + "tolvane-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++counter);
-    } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+    } while (!CreateDirectoryW(shell::Utf16(path_).c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -34,13 +35,13 @@ ScratchFolder::~ScratchFolder() {
 
 std::string ListFolder(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    const UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    const UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder + "\\*").c_str(), &found));
     if (search) {
         do {
-            const std::string name = found.cFileName;
+            const std::string name = shell::Utf8(found.cFileName);
             if (name != "." && name != "..") names.push_back(name);
-        } while (FindNextFileA(search.get(), &found));
+        } while (FindNextFileW(search.get(), &found));
     }
     std::sort(names.begin(), names.end());
     std::string list;

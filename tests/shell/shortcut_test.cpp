@@ -9,6 +9,7 @@
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
 #include "tests/shell/startup.h"
+#include "services/shell/wide.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ class CreateShortcut : public testing::Test {
 protected:
     static void SetUpTestSuite() { StartLikeTheInstaller(); }
     void SetUp() override {
-        ASSERT_TRUE(CreateDirectoryA((scratch / "tolv").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16((scratch / "tolv")).c_str(), nullptr));
         WriteFileBytes(target(), "program");
-        ASSERT_TRUE(CreateDirectoryA(links().c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16(links()).c_str(), nullptr));
     }
 
     std::string target() const { return scratch / "tolv\\Tolvane.exe"; }
@@ -82,7 +83,7 @@ TEST_F(CreateShortcut, AppendsLnkOnlyWhenTheLastPartHasNoDot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = links() + "\\" + c.folder;
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16(folder).c_str(), nullptr));
 
         ASSERT_TRUE(shell::CreateShortcut(folder + "\\" + c.name, target(), "Corvessa"));
 
@@ -126,7 +127,7 @@ TEST_F(CreateShortcut, WritesNothingWhenTheFileNameDoesNotFitMaxPath) {
     // 255 bytes + ".lnk" is the longest name that fits with its terminator.
     ASSERT_TRUE(shell::CreateShortcut(padded(255, ""), target()));
     EXPECT_EQ(ListFolder(links()), padded(259, ".lnk").substr(folder.size()));
-    ASSERT_TRUE(DeleteFileA(padded(259, ".lnk").c_str()));
+    ASSERT_TRUE(DeleteFileW(shell::Utf16(padded(259, ".lnk")).c_str()));
 
     EXPECT_FALSE(shell::CreateShortcut(padded(256, ""), target()));
     EXPECT_FALSE(shell::CreateShortcut(padded(260, ".lnk"), target()));

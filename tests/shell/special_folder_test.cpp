@@ -4,6 +4,7 @@
 #include "services/shell/shell.h"
 #include "tests/shell/scratch.h"
 #include "tests/shell/startup.h"
+#include "services/shell/wide.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(SpecialFolder, EachNumberGivesItsFolderWithOneTrailingBackslash) {
         ASSERT_GE(folder.size(), 3u);
         EXPECT_NE(folder[folder.size() - 2], '\\');
         const std::string withoutBackslash = folder.substr(0, folder.size() - 1);
-        EXPECT_EQ(GetFileAttributesA(withoutBackslash.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+        EXPECT_EQ(GetFileAttributesW(shell::Utf16(withoutBackslash).c_str()) & FILE_ATTRIBUTE_DIRECTORY,
                   DWORD{FILE_ATTRIBUTE_DIRECTORY});
     }
 }
@@ -75,9 +76,9 @@ protected:
     }
 
     void moveTo(const std::string& folder) {
-        ASSERT_EQ(RegSetValueExA(key_, "Personal", 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(folder.c_str()),
-                                 static_cast<DWORD>(folder.size() + 1)),
+        const std::wstring wide = shell::Utf16(folder);
+        ASSERT_EQ(RegSetValueExW(key_, L"Personal", 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                                 static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))),
                   ERROR_SUCCESS);
     }
 
@@ -90,9 +91,9 @@ private:
 };
 
 TEST_F(MovedDocuments, BackslashAfterADoubleByteCharacterEndingIn0x5C) {
-    // The last byte of 乗 is 0x5C, yet the path does not end in a separator.
+    // In code page 936 the last byte of 乗 is 0x5C, yet the path does not end in a separator.
     const std::string folder = scratch / "文档乗";
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16(folder).c_str(), nullptr));
     moveTo(folder);
     EXPECT_EQ(shell::SpecialFolder(1), folder + "\\");
 }
@@ -103,7 +104,7 @@ TEST_F(MovedDocuments, NoRoomForTheBackslashGivesTheEmptyText) {
         return base + std::string(length - base.size(), 'd');
     };
     for (std::size_t length : {258u, 259u}) {
-        ASSERT_TRUE(CreateDirectoryA(folderOf(length).c_str(), nullptr)) << length;
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16(folderOf(length)).c_str(), nullptr)) << length;
     }
     moveTo(folderOf(258));
     EXPECT_EQ(shell::SpecialFolder(1), folderOf(258) + "\\");

@@ -4,13 +4,14 @@
 #include <windows.h>
 
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 
 void StartLikeTheInstaller() {
     static const bool started = [] {
         (void)SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
         (void)OleInitialize(nullptr);
         shell::FixOwnFolder();
-        (void)SetCurrentDirectoryA(shell::OwnFolder().c_str());
+        (void)SetCurrentDirectoryW(shell::Utf16(shell::OwnFolder()).c_str());
         return true;
     }();
     (void)started;

@@ -108,8 +108,8 @@ TEST(ScaledPictures, ChoiceAndSizeForEachDpi) {
         EXPECT_EQ(ui::SizeAtDpi(drawn(choice.percent), choice.percent, c.dpi), c.bannerWidth) << c.dpi;
         EXPECT_EQ(ui::SizeAtDpi(drawnHeight(choice.percent), choice.percent, c.dpi), c.bannerHeight) << c.dpi;
     }
-    EXPECT_EQ(ui::ResourceAtScale("BANNER_PNG", 100), "BANNER_PNG");
-    EXPECT_EQ(ui::ResourceAtScale("BANNER_PNG", 150), "BANNER_PNG_150");
+    EXPECT_EQ(ui::ResourceAtScale(L"BANNER_PNG", 100), L"BANNER_PNG");
+    EXPECT_EQ(ui::ResourceAtScale(L"BANNER_PNG", 150), L"BANNER_PNG_150");
 }
 
 // Scaling down averages the area each new pixel covers; a transparent pixel

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include "services/shell/wide.h"
 
 using namespace test_form;
 
@@ -71,7 +72,7 @@ ChildResult RunChild(const std::string& scenario) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     const std::string marks = std::string(temp) + "ui-lifecycle-" + scenario + ".txt";
-    DeleteFileA(marks.c_str());
+    DeleteFileW(shell::Utf16(marks).c_str());
     std::string command = std::string("\"") + self + "\" --child " + scenario + " \"" + marks + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof(si);
@@ -88,7 +89,7 @@ ChildResult RunChild(const std::string& scenario) {
     if (!started) return {};
     ChildResult result;
     for (int i = 0; i < 300 && WaitForSingleObject(pi.hProcess, 50) == WAIT_TIMEOUT; ++i) {
-        if (HWND box = FindWindowA("#32770", "运行时错误")) {
+        if (HWND box = FindWindowW(L"#32770", L"运行时错误")) {
             result.errorBox = true;
             PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
         }

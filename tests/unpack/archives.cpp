@@ -4,7 +4,20 @@
 
 #include <stdexcept>
 
+#include "services/unpack/code_page.h"
+
 namespace fixtures {
+
+namespace {
+
+// An unflagged name written in UTF-8 goes in stored in code page 936, as
+// Windows archivers store it; bytes that are no such name go in as given.
+std::string StoredName(const Entry& e) {
+    if (e.flags & kUtf8Flag) return e.name;
+    return unpack::Utf8ToCodePage936(e.name).value_or(e.name);
+}
+
+}  // namespace
 
 void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
@@ -15,7 +28,7 @@ void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
         info.external_fa = e.external;
         const int method = e.deflate ? Z_DEFLATED : 0;
         const int opened = zipOpenNewFileInZip4_64(
-            zip, e.name.c_str(), &info, e.localExtra.empty() ? nullptr : e.localExtra.data(),
+            zip, StoredName(e).c_str(), &info, e.localExtra.empty() ? nullptr : e.localExtra.data(),
             static_cast<uInt>(e.localExtra.size()), nullptr, 0, nullptr, method, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
             DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0x031E, e.flags, 0);
         if (opened != ZIP_OK || zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())) != ZIP_OK ||

@@ -40,7 +40,8 @@ inline Entry File(const std::string& name, const std::string& data) {
     return e;
 }
 
-// Writes a ZIP archive with minizip's zip interface.
+// Writes a ZIP archive with minizip's zip interface. Names are UTF-8; an
+// entry without kUtf8Flag has its name stored in code page 936.
 void WriteZip(const std::string& path, const std::vector<Entry>& entries);
 
 // The places of an archive's records, read from its end-of-central-directory

@@ -5,6 +5,7 @@
 #include "services/shell/handle.h"
 #include "services/unpack/entry_info.h"
 #include "tests/unpack/fixtures.h"
+#include "services/shell/wide.h"
 
 using namespace fixtures;
 
@@ -25,7 +26,7 @@ struct Times {
 };
 
 Times ReadTimes(const std::string& path) {
-    UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     FILETIME creation{}, access{}, write{};
     EXPECT_TRUE(file && GetFileTime(file.get(), &creation, &access, &write)) << path;
     return {UnixSeconds(access), UnixSeconds(write)};
@@ -93,13 +94,13 @@ TEST(Entries, ExistingProtectedFilesAreReplacedAndEveryFileEndsNormal) {
         {"all.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 0x27},
         {"new.txt", 0, 0x00},
     };
-    ASSERT_TRUE(CreateDirectoryA((box / "out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((box / "out")).c_str(), nullptr));
     std::vector<Entry> entries;
     for (const auto& c : cases) {
         if (c.before) {
             WriteBytes(box / "out\\" + c.name, Bytes{'o', 'l', 'd'});
-            ASSERT_TRUE(SetFileAttributesA((box / "out\\" + c.name).c_str(), c.before));
-            ASSERT_EQ(GetFileAttributesA((box / "out\\" + c.name).c_str()) & c.before, c.before) << c.name;
+            ASSERT_TRUE(SetFileAttributesW(shell::Utf16((box / "out\\" + c.name)).c_str(), c.before));
+            ASSERT_EQ(GetFileAttributesW(shell::Utf16((box / "out\\" + c.name)).c_str()) & c.before, c.before) << c.name;
         }
         Entry e = File(c.name, std::string("new ") + c.name);
         e.external = c.external;
@@ -111,7 +112,7 @@ TEST(Entries, ExistingProtectedFilesAreReplacedAndEveryFileEndsNormal) {
     for (const auto& c : cases) {
         const std::string path = box / "out\\" + c.name;
         EXPECT_EQ(ReadText(path), std::string("new ") + c.name);
-        EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u)
+        EXPECT_EQ(GetFileAttributesW(shell::Utf16(path).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u)
             << c.name;
     }
 }
@@ -200,8 +201,8 @@ TEST(Entries, Utf8NamesBecomeAnsi) {
 
 TEST(Entries, FolderEntryForAnExistingFolderChangesNothing) {
     Sandbox box;
-    ASSERT_TRUE(CreateDirectoryA((box / "out").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((box / "out\\data").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((box / "out")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((box / "out\\data")).c_str(), nullptr));
     WriteBytes(box / "out\\data\\keep.txt", Bytes{'k'});
     WriteZip(box / "a.zip", {Folder("data/"), File("data/a.txt", "a")});
     Recorder recorder;

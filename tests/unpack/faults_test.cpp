@@ -5,6 +5,7 @@
 
 #include "services/shell/handle.h"
 #include "tests/unpack/fixtures.h"
+#include "services/shell/wide.h"
 
 using namespace fixtures;
 using unpack::Failure;
@@ -117,10 +118,10 @@ TEST(Faults, EntriesThatCannotBeWrittenOrNamed) {
 
 TEST(Faults, FileInUseIsNotReplaced) {
     Sandbox box;
-    ASSERT_TRUE(CreateDirectoryA((box / "out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16((box / "out")).c_str(), nullptr));
     WriteBytes(box / "out\\busy.txt", Bytes{'o', 'l', 'd'});
     UniqueFileHandle busy(
-        CreateFileA((box / "out\\busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        CreateFileW(shell::Utf16((box / "out\\busy.txt")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(busy);
     WriteZip(box / "a.zip", {File("ok.txt", "ok"), File("busy.txt", "new")});
     ExpectSecondEntryFails({"busy", {}, Failure::FileInUse}, box / "a.zip", box);

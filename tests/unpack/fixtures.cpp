@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 
 namespace fixtures {
 
 Bytes ReadBytes(const std::string& path) {
-    UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) throw std::runtime_error("cannot read " + path);
     Bytes bytes(GetFileSize(file.get(), nullptr));
     DWORD read = 0;
@@ -19,7 +20,7 @@ Bytes ReadBytes(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-    UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD wrote = 0;
     if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr))
         throw std::runtime_error("cannot write " + path);
@@ -31,7 +32,7 @@ Sandbox::Sandbox() {
     (void)GetTempPathA(sizeof temp, temp);
     root_ = std::string(temp) + "unpack-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     RemoveTree(root_);
-    if (!CreateDirectoryA(root_.c_str(), nullptr)) throw std::runtime_error("cannot make " + root_);
+    if (!CreateDirectoryW(shell::Utf16(root_).c_str(), nullptr)) throw std::runtime_error("cannot make " + root_);
 }
 
 Sandbox::~Sandbox() { RemoveTree(root_); }
@@ -42,21 +43,21 @@ void RemoveTree(const std::string& path) {
     // Deepest first: a folder's name sorts before everything inside it.
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         const std::string full = path + "\\" + *name;
-        (void)SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-        (void)(name->back() == '\\' ? RemoveDirectoryA(full.c_str()) : DeleteFileA(full.c_str()));
+        (void)SetFileAttributesW(shell::Utf16(full).c_str(), FILE_ATTRIBUTE_NORMAL);
+        (void)(name->back() == '\\' ? RemoveDirectoryW(shell::Utf16(full).c_str()) : DeleteFileW(shell::Utf16(full).c_str()));
     }
-    (void)SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    (void)RemoveDirectoryA(path.c_str());
-    (void)DeleteFileA(path.c_str());
+    (void)SetFileAttributesW(shell::Utf16(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    (void)RemoveDirectoryW(shell::Utf16(path).c_str());
+    (void)DeleteFileW(shell::Utf16(path).c_str());
 }
 
 std::vector<std::string> ListTree(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    UniqueFindHandle search(FindFirstFileA((folder + "\\*").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder + "\\*").c_str(), &found));
     if (!search) return names;
     do {
-        const std::string name = found.cFileName;
+        const std::string name = shell::Utf8(found.cFileName);
         if (name == "." || name == "..") continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             names.push_back(name + "\\");
@@ -64,7 +65,7 @@ std::vector<std::string> ListTree(const std::string& folder) {
         } else {
             names.push_back(name);
         }
-    } while (FindNextFileA(search.get(), &found));
+    } while (FindNextFileW(search.get(), &found));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -75,7 +76,7 @@ std::optional<std::string> ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesW(shell::Utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 Recorder::Recorder()
     : window_(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr)) {

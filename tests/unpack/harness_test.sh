@@ -13,12 +13,12 @@ failures=0
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# check NAME EXPECTED-STATUS EXPECTED-STDOUT(UTF-8) ARGS...
+# check NAME EXPECTED-STATUS EXPECTED-STDOUT ARGS... (the tool prints UTF-8)
 check() {
     local name=$1 status=$2 expected=$3; shift 3
     wine "$exe" "$@" >"$work/out.txt" 2>"$work/err.txt"
     local got=$?
-    local text; text=$(iconv -f GBK -t UTF-8 "$work/out.txt")
+    local text; text=$(cat "$work/out.txt")
     if [ "$got" != "$status" ] || [ "$text" != "$expected" ]; then
         echo "FAIL $name: status $got (want $status)"; diff <(echo "$expected") <(echo "$text"); cat "$work/err.txt"
         failures=$((failures + 1))

@@ -9,6 +9,7 @@
 
 #include "tests/unpack/damage.h"
 #include "tests/unpack/fixtures.h"
+#include "services/shell/wide.h"
 
 using namespace fixtures;
 
@@ -51,7 +52,7 @@ TEST(Mutations, DamagedArchivesEndInTimeAndStayInside) {
     for (unsigned seed = firstSeed; seed < firstSeed + runs; ++seed) {
         SCOPED_TRACE(std::string("seed ") + std::to_string(seed));
         std::mt19937 random(seed);
-        ASSERT_TRUE(CreateDirectoryA(work.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(shell::Utf16(work).c_str(), nullptr));
         WriteBytes(work + "\\a.zip", Mutate(bases[seed % bases.size()], random));
         const ULONGLONG start = GetTickCount64();
         unpack::FailureInfo failure;

@@ -63,7 +63,7 @@ std::vector<std::string> Walk(unpack::Archive archive) {
     if (!archive) return {"not an archive"};
     std::vector<std::string> lines;
     const unpack::WalkEnd end = unpack::WalkEntries(
-        archive.get(), "payload", "C:\\tolv", unpack::NameForm{unpack::IsLeadByte936, unpack::kCodePage936},
+        archive.get(), "payload", "C:\\tolv",
         [&](const unpack::EntryStep& step, bool&) {
             const unpack::EntryInfo& e = step.entry;
             lines.push_back(std::to_string(step.index) + "/" + std::to_string(step.total) + " " + step.path + " " +
@@ -90,7 +90,7 @@ TEST(Read, FileAndMemorySourcesReadAlike) {
         ASSERT_EQ(lines.size(), entries.size() + 1);
         EXPECT_EQ(lines.back(), "end " + std::to_string(entries.size()) + " 0 ");
     }
-    // The first valid archive in full: a folder, UTF-8 made code page 936, extended times.
+    // The first valid archive in full: a folder, names in UTF-8 (the flagged one as stored), extended times.
     WriteZip(temp / "first.zip", BaseArchives()[0]);
     const std::string dos = std::to_string((1623752430 + kSecondsFrom1601To1970) * kTicksPerSecond);
     auto unix = [](int64_t s) { return std::to_string((s + kSecondsFrom1601To1970) * kTicksPerSecond); };
@@ -99,7 +99,7 @@ TEST(Read, FileAndMemorySourcesReadAlike) {
     EXPECT_EQ(lines[0], "0/5 C:\\tolv\\d\\ 145 " + dos + " " + dos + " " + dos + " 0 0/0/0");
     EXPECT_EQ(lines[2], "2/5 C:\\tolv\\s.bin 128 " + dos + " " + dos + " " + dos + " 700 700/0/0");
     EXPECT_EQ(lines[3], "3/5 C:\\tolv\\d\\t.txt 128 " + unix(3) + " " + unix(2) + " " + unix(1) + " 4 4/0/0");
-    EXPECT_EQ(lines[4], "4/5 C:\\tolv\\d\\\xCA\xFD.txt 128 " + dos + " " + dos + " " + dos + " 1 1/0/0");
+    EXPECT_EQ(lines[4], "4/5 C:\\tolv\\d\\\xE6\x95\xB0.txt 128 " + dos + " " + dos + " " + dos + " 1 1/0/0");
 
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));

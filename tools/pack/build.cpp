@@ -61,8 +61,8 @@ void JudgeItem(const SourceItem& item, const std::optional<std::string>& stored,
         if (problem.fault != NameFault::None) refuse(problem.text);
     }
     if (stored) {
-        const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, stored, unpack::IsLeadByte936);
-        if (!path.usable) refuse(UnusablePathText(*stored, path.path.size()));
+        const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, item.name);
+        if (!path.usable) refuse(UnusablePathText(item.name, unpack::Utf16Length(path.path)));
     }
     if (!item.folder && item.size >= kLargestEntry) refuse("is 4 GB or larger, more than the installer reads");
 }
@@ -189,7 +189,7 @@ int Build(const std::string& source, const std::string& out, const std::string& 
     std::map<std::string, std::string> byCase;  // case key -> the first name with it
     bool hasProgram = false;
     for (const SourceItem& item : *tree) {
-        const std::optional<std::string> stored = unpack::Utf8ToCodePage(item.name, unpack::kCodePage936);
+        const std::optional<std::string> stored = unpack::Utf8ToCodePage936(item.name);
         JudgeItem(item, stored, refusals);
         std::string bare = item.name;
         if (item.folder) bare.pop_back();

@@ -39,7 +39,7 @@ public:
     // A folder entry makes every level of its path that is missing.
     void MakeFolder(const std::string& path) {
         const std::size_t top = std::string(kInstallFolder).size() + 1;
-        for (std::size_t i = top; i < path.size(); i += unpack::CharLength(path, i, unpack::IsLeadByte936)) {
+        for (std::size_t i = top; i < path.size(); ++i) {
             if (path[i] != '\\') continue;
             const std::string level = Key(path.substr(0, i));
             if (!files_.count(level)) folders_.insert(level);
@@ -69,16 +69,11 @@ private:
     std::string program_;
     bool programFound_ = false;
 
-    static std::string Key(const std::string& path) {
-        const std::optional<std::string> utf8 = unpack::CodePageToUtf8(path, unpack::kCodePage936);
-        return utf8 ? CaseKey(*utf8) : path;
-    }
+    static std::string Key(const std::string& path) { return CaseKey(path); }
 
     static std::string Parent(const std::string& path) {
-        std::size_t last = 0;
-        for (std::size_t i = 0; i < path.size(); i += unpack::CharLength(path, i, unpack::IsLeadByte936))
-            if (path[i] == '\\') last = i;
-        return path.substr(0, last);
+        const std::size_t last = path.rfind('\\');
+        return path.substr(0, last == std::string::npos ? 0 : last);
     }
 };
 
@@ -95,38 +90,36 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
                Findings& findings) {
     const bool utf8 = (record.flag & kUtf8NameFlag) != 0;
     const bool tooLong = record.size_filename >= unpack::kMaxPath;
-    std::optional<std::string> ansi;
-    if (!tooLong) ansi = utf8 ? unpack::Utf8ToCodePage(name, unpack::kCodePage936) : name;
-    if (!tooLong && !ansi) return findings.Add(shown, std::string("has a UTF-8 name that code page 936 cannot hold") + kRefused);
-    const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, ansi, unpack::IsLeadByte936);
+    // The name as the installer reads it: UTF-8 when flagged, else code page 936.
+    std::optional<std::string> read;
+    if (!tooLong) read = unpack::DecodeEntryName(name, utf8);
+    if (!tooLong && !read)
+        return findings.Add(shown, std::string(utf8 ? "has the UTF-8 flag but is not valid UTF-8"
+                                                    : "is not a valid code page 936 name") +
+                                       kRefused);
+    const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, read);
     if (!path.usable) {
         const std::size_t storedLength = std::string(kInstallFolder).size() + 1 + record.size_filename;
-        return findings.Add(shown, (tooLong ? UnusablePathText("", storedLength) : UnusablePathText(*ansi, path.path.size())) +
+        return findings.Add(shown, (tooLong ? UnusablePathText("", storedLength)
+                                            : UnusablePathText(*read, unpack::Utf16Length(path.path))) +
                                        kRefused);
     }
 
-    if (ansi->empty()) return findings.Add(shown, std::string("has an empty name") + kFails);
+    if (read->empty()) return findings.Add(shown, std::string("has an empty name") + kFails);
 
-    // How Windows reads the name: in code page 936.
-    const std::optional<std::string> read = unpack::CodePageToUtf8(*ansi, unpack::kCodePage936);
-    if (!read)
-        findings.Add(shown, "is not a valid code page 936 name: it is installed under a wrong name, or the install fails");
-    else if (!utf8 && IsNonAsciiUtf8(name))
-        findings.Add(shown, "is UTF-8 without the UTF-8 flag: it is installed as " + *read);
-    if (read) {
-        // A "\" in a stored name is a separator to the installer, as "/" is.
-        std::string parts = *read;
-        std::replace(parts.begin(), parts.end(), '\\', '/');
-        for (const std::string& part : NameParts(parts)) {
-            const NameProblem problem = WindowsNameProblem(part);
-            if (problem.fault == NameFault::NotAllowed) findings.Add(shown, problem.text + kFails);
-            if (problem.fault == NameFault::Trimmed) findings.Add(shown, problem.text + ": it is installed under a wrong name");
-        }
+    if (!utf8 && IsNonAsciiUtf8(name)) findings.Add(shown, "is UTF-8 without the UTF-8 flag: it is installed as " + *read);
+    // A "\" in a stored name is a separator to the installer, as "/" is.
+    std::string parts = *read;
+    std::replace(parts.begin(), parts.end(), '\\', '/');
+    for (const std::string& part : NameParts(parts)) {
+        const NameProblem problem = WindowsNameProblem(part);
+        if (problem.fault == NameFault::NotAllowed) findings.Add(shown, problem.text + kFails);
+        if (problem.fault == NameFault::Trimmed) findings.Add(shown, problem.text + ": it is installed under a wrong name");
     }
 
     const bool folder = (unpack::DeriveAttributes(static_cast<uint32_t>(record.external_fa)) & unpack::kAttributeDirectory) != 0;
     if (folder) return install.MakeFolder(path.path.back() == '\\' ? path.path : path.path + "\\");
-    if (ansi->back() == '/' || unpack::EndsWithBackslash(*ansi, unpack::IsLeadByte936))
+    if (read->back() == '/' || read->back() == '\\')
         return findings.Add(shown, std::string("ends in / but is not marked as a folder") + kFails);
     const std::string problem = install.WriteFile(path.path);
     if (!problem.empty()) findings.Add(shown, problem);

@@ -40,7 +40,7 @@ std::string Readable(const std::string& name, bool utf8) {
     std::optional<std::string> text;
     // An unflagged name that is UTF-8 was most likely meant as UTF-8.
     if (ascii || IsNonAsciiUtf8(name)) text = name;
-    else if (!utf8) text = unpack::CodePageToUtf8(name, unpack::kCodePage936);
+    else if (!utf8) text = unpack::CodePage936ToUtf8(name);
     return text && !HasControl(*text) ? *text : Escaped(name);
 }
 

@@ -77,12 +77,12 @@ EntryHeader MakeEntryHeader(bool folder, bool readOnly, int64_t modified, std::o
     return header;
 }
 
-std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength) {
-    std::string name = ansiName;
+std::string UnusablePathText(const std::string& utf8Name, std::size_t pathLength) {
+    std::string name = utf8Name;
     std::replace(name.begin(), name.end(), '/', '\\');
-    if (!unpack::StaysInside(name, unpack::IsLeadByte936)) return "reaches outside the install folder";
-    if (unpack::NamesDevice(name, unpack::IsLeadByte936)) return "is the name of a device on Windows";
-    return "makes a path of " + std::to_string(pathLength) + " bytes under " + kInstallFolder +
+    if (!unpack::StaysInside(name)) return "reaches outside the install folder";
+    if (unpack::NamesDevice(name)) return "is the name of a device on Windows";
+    return "makes a path of " + std::to_string(pathLength) + " characters under " + kInstallFolder +
            "\\, where Windows allows 259";
 }
 

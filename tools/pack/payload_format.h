@@ -28,8 +28,8 @@ struct EntryHeader {
 // The header fields of one entry; nothing in them depends on the system or the owner.
 EntryHeader MakeEntryHeader(bool folder, bool readOnly, int64_t modified, std::optional<int64_t> latest);
 
-// Why a name in code page 936 has no usable destination path of pathLength
-// bytes: it reaches outside the install folder, or the path is too long.
-std::string UnusablePathText(const std::string& ansiName, std::size_t pathLength);
+// Why a (UTF-8) name has no usable destination path of pathLength UTF-16
+// units: it reaches outside the install folder, or the path is too long.
+std::string UnusablePathText(const std::string& utf8Name, std::size_t pathLength);
 
 }  // namespace pack

@@ -36,8 +36,13 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
   [ ${#missing[@]} -eq 0 ] || apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  sed -i -E 's/^# *(zh_CN\.UTF-8 UTF-8)/\1/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen >/dev/null
-fi
+# The system locales the tests run Wine under (tests/harness/env.sh): code
+# pages 936, 1252 and 932.
+generate=0
+for name in zh_CN en_US ja_JP; do
+  locale -a 2>/dev/null | grep -qi "^$name\.utf8\$" && continue
+  sed -i -E "s/^# *($name\.UTF-8 UTF-8)/\1/" /etc/locale.gen
+  grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" >> /etc/locale.gen
+  generate=1
+done
+[ "$generate" = 0 ] || locale-gen >/dev/null

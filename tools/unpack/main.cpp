@@ -1,5 +1,5 @@
 // tolvane-unpack ARCHIVE DEST: unpacks as the installer does and prints each
-// progress report as "<percent> <current entry>", then "result <r>".
+// progress report as "<percent> <current entry>" (UTF-8), then "result <r>".
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "services/shell/wide.h"
 #include "services/unpack/unpack.h"
 
 namespace {
@@ -26,7 +27,7 @@ int ExitStatus(int result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     // Raw bytes: entry names stay as they are and lines end in "\n" alone.
     (void)_setmode(_fileno(stdout), _O_BINARY);
     (void)_setmode(_fileno(stderr), _O_BINARY);
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     }
     // The progress event is raised only while the component's window exists.
     std::unique_ptr<std::remove_pointer_t<HWND>, DestroyWindowOnExit> window(
-        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr));
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!window) {
         std::fprintf(stderr, "tolvane-unpack: no window (%lu)\n", GetLastError());
         return 70;
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
         (void)std::fwrite(line.data(), 1, line.size(), stdout);
         return std::nullopt;
     };
-    const int result = unpack::UnpackArchive(unpacker, argv[1], argv[2]);
+    const int result = unpack::UnpackArchive(unpacker, shell::Utf8(argv[1]), shell::Utf8(argv[2]));
     std::printf("result %d\n", result);
     std::fflush(stdout);
     return ExitStatus(result);

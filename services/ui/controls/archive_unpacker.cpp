@@ -4,7 +4,7 @@
 namespace ui {
 
 HWND ArchiveUnpacker::Create(HWND parent, const RECT& box) {
-    hwnd_ = CreateWindowExA(0, "STATIC", "", WS_CHILD, box.left, box.top, box.right - box.left, box.bottom - box.top,
+    hwnd_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, box.left, box.top, box.right - box.left, box.bottom - box.top,
                             parent, nullptr, Instance(), nullptr);
     if (hwnd_) AttachControl(hwnd_, this);
     return hwnd_;

@@ -1,23 +1,23 @@
 #include "services/ui/controls/drive_selector.h"
+#include "services/shell/wide.h"
 #include "services/ui/layout.h"
 #include "services/ui/state.h"
-#include <cctype>
-#include <cstring>
+#include <cwchar>
 
 namespace ui {
 
-static char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+static char Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<char>(c - L'a' + 'A') : static_cast<char>(c); }
 
 char CurrentDirectoryDrive() {
-    char folder[MAX_PATH] = {};
-    DWORD length = GetCurrentDirectoryA(sizeof(folder), folder);
-    return length >= 2 && length < sizeof(folder) && folder[1] == ':' ? Upper(folder[0]) : '@';
+    wchar_t folder[MAX_PATH] = {};
+    DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+    return length >= 2 && length < MAX_PATH && folder[1] == L':' && folder[0] < 0x80 ? Upper(folder[0]) : '@';
 }
 
 std::string DriveItemText(const std::string& root) {
-    const char letter = Upper(root[0]);
-    const char probe[] = {letter, ':', '\\', '\0'};
-    const UINT type = GetDriveTypeA(probe);
+    const char letter = Upper(static_cast<unsigned char>(root[0]));
+    const wchar_t probe[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    const UINT type = GetDriveTypeW(probe);
     std::string text{letter, ':'};
     switch (type) {
     case DRIVE_FIXED: text += " （硬盘）"; break;
@@ -26,11 +26,12 @@ std::string DriveItemText(const std::string& root) {
     case DRIVE_RAMDISK: text += " （内存虚拟驱动器）"; break;
     }
     if (type == DRIVE_FIXED) {
-        char label[499] = {};
-        if (GetVolumeInformationA(root.c_str(), label, sizeof(label), nullptr, nullptr, nullptr, nullptr, 0) &&
-            label[0] != '\0') {
+        wchar_t label[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(shell::Utf16(root).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
+                                  0) &&
+            label[0] != L'\0') {
             text += ' ';
-            text += label;
+            text += shell::Utf8(label);
         }
     }
     return text;
@@ -45,11 +46,11 @@ HWND DriveSelector::Create(HWND parent, const RECT& box) {
     const ControlTemplate& f = Form();
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL |
                         (f.tabStop ? WS_TABSTOP : 0);
-    hwnd_ = CreateWindowExA(0, "COMBOBOX", "", style, box.left, box.top, box.right - box.left, ListHeight(box),
+    hwnd_ = CreateWindowExW(0, L"COMBOBOX", L"", style, box.left, box.top, box.right - box.left, ListHeight(box),
                             parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
-    (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    (void)SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     Fill();
     return hwnd_;
 }
@@ -59,7 +60,7 @@ void DriveSelector::UseDpi(UINT dpi) {
     ControlFont previous = std::move(font_);
     font_ = ControlFont(FontSpec{}, dpi);
     // The field takes the height of its new font; the old font goes once the box no longer holds it.
-    if (hwnd_) (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    if (hwnd_) (void)SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
 }
 
 void DriveSelector::Place(const RECT& box) {
@@ -68,26 +69,26 @@ void DriveSelector::Place(const RECT& box) {
 }
 
 void DriveSelector::Fill() {
-    (void)SendMessageA(hwnd_, CB_RESETCONTENT, 0, 0);
-    char roots[260] = {};
-    (void)GetLogicalDriveStringsA(sizeof(roots), roots);
+    (void)SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+    wchar_t roots[260] = {};
+    (void)GetLogicalDriveStringsW(260, roots);
     const char wanted = current_ ? current_ : CurrentDirectoryDrive();
     LRESULT selected = CB_ERR;
-    for (const char* root = roots; *root; root += std::strlen(root) + 1) {
-        const LRESULT index =
-            SendMessageA(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DriveItemText(root).c_str()));
+    for (const wchar_t* root = roots; *root; root += std::wcslen(root) + 1) {
+        const LRESULT index = SendMessageW(hwnd_, CB_ADDSTRING, 0,
+                                           reinterpret_cast<LPARAM>(shell::Utf16(DriveItemText(shell::Utf8(root))).c_str()));
         const char letter = Upper(root[0]);
-        (void)SendMessageA(hwnd_, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<unsigned char>(letter));
+        (void)SendMessageW(hwnd_, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<unsigned char>(letter));
         if (letter == wanted) selected = index;
     }
     current_ = selected != CB_ERR ? wanted : 0;
-    (void)SendMessageA(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    (void)SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 void DriveSelector::OnCommand(WORD code) {
     if (code != CBN_SELENDOK) return;
-    const LRESULT index = SendMessageA(hwnd_, CB_GETCURSEL, 0, 0);
-    current_ = index == CB_ERR ? 0 : static_cast<char>(SendMessageA(hwnd_, CB_GETITEMDATA, index, 0));
+    const LRESULT index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+    current_ = index == CB_ERR ? 0 : static_cast<char>(SendMessageW(hwnd_, CB_GETITEMDATA, index, 0));
     (void)Raise(kChange);
 }
 

@@ -4,9 +4,10 @@
 
 namespace ui {
 
-// A control's font at a DPI: owned when made from the form's LOGFONT or from
-// the stock DEFAULT_GUI_FONT at another DPI than the system's, borrowed when
-// it is the stock font itself.
+// A control's font at a DPI, in the Chinese character set (GB2312_CHARSET)
+// whatever the system's code page: owned when made from the form's spec, or
+// from the stock DEFAULT_GUI_FONT at another DPI than the system's or when it
+// lacks that character set; else that stock font itself, borrowed.
 class ControlFont {
 public:
     ControlFont() = default;

@@ -1,25 +1,27 @@
 #include "services/ui/controls/label.h"
+#include "services/shell/wide.h"
 #include "services/ui/gradient.h"
 #include "services/ui/scaled_picture.h"
 #include "services/ui/state.h"
 
 namespace ui {
 
-static const char kLabelClass[] = "TolvaneLabel";
+static const wchar_t kLabelClass[] = L"TolvaneLabel";
 
 HWND Label::Create(HWND parent, const RECT& box) {
-    WNDCLASSA wc{};
-    if (!GetClassInfoA(Instance(), kLabelClass, &wc)) {
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(Instance(), kLabelClass, &wc)) {
         wc.style = CS_HREDRAW | CS_VREDRAW;  // a change of width repaints the whole label
         wc.lpfnWndProc = &Label::Proc;
         wc.hInstance = Instance();
-        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
         wc.lpszClassName = kLabelClass;
-        if (!RegisterClassA(&wc)) return nullptr;
+        if (!RegisterClassW(&wc)) return nullptr;
     }
     const ControlTemplate& f = Form();
-    hwnd_ = CreateWindowExA(0, kLabelClass, f.label.caption.c_str(), WS_CHILD | WS_CLIPSIBLINGS, box.left, box.top,
-                            box.right - box.left, box.bottom - box.top, parent, nullptr, Instance(), nullptr);
+    hwnd_ = CreateWindowExW(0, kLabelClass, shell::Utf16(f.label.caption).c_str(), WS_CHILD | WS_CLIPSIBLINGS,
+                            box.left, box.top, box.right - box.left, box.bottom - box.top, parent, nullptr, Instance(),
+                            nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
     return hwnd_;
@@ -34,13 +36,15 @@ void Label::UseDpi(UINT dpi) {
 }
 
 void Label::SetCaption(HWND label, const std::string& caption) {
-    (void)SetWindowTextA(label, caption.c_str());
+    (void)SetWindowTextW(label, shell::Utf16(caption).c_str());
     (void)InvalidateRect(label, nullptr, FALSE);
 }
 
-std::string Label::Caption(HWND label) {
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(label)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(label, text.data(), static_cast<int>(text.size()))));
+std::string Label::Caption(HWND label) { return shell::Utf8(CaptionText(label)); }
+
+std::wstring Label::CaptionText(HWND label) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -59,7 +63,7 @@ LRESULT CALLBACK Label::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 void Label::Paint(HDC dc, const RECT& client) {
@@ -81,13 +85,13 @@ void Label::Paint(HDC dc, const RECT& client) {
     (void)FillRect(dc, &client, fill.get());
     (void)RestoreDC(dc, saved);
 
-    const std::string caption = Caption(hwnd_);
+    const std::wstring caption = CaptionText(hwnd_);
     if (caption.empty()) return;
     RECT box = client;
     (void)SetBkMode(dc, TRANSPARENT);
     (void)SetTextColor(dc, look.text);
     HGDIOBJ oldFont = SelectObject(dc, font_.Get());
-    (void)DrawTextA(dc, caption.c_str(), -1, &box, DT_LEFT | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
+    (void)DrawTextW(dc, caption.c_str(), -1, &box, DT_LEFT | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
     (void)SelectObject(dc, oldFont);
 }
 

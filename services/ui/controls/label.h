@@ -17,6 +17,7 @@ public:
     // any thread on the label's handle alone.
     static void SetCaption(HWND label, const std::string& caption);
     static std::string Caption(HWND label);
+    static std::wstring CaptionText(HWND label);
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

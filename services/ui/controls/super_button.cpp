@@ -1,4 +1,5 @@
 #include "services/ui/controls/super_button.h"
+#include "services/shell/wide.h"
 #include "services/ui/scaled_picture.h"
 #include "services/ui/state.h"
 #include <commctrl.h>
@@ -8,8 +9,8 @@ namespace ui {
 // The BUTTON class's own procedure, which the subclass hands everything on to.
 static WNDPROC ButtonClassProc() {
     static WNDPROC proc = [] {
-        WNDCLASSA wc{};
-        (void)GetClassInfoA(nullptr, "BUTTON", &wc);
+        WNDCLASSW wc{};
+        (void)GetClassInfoW(nullptr, L"BUTTON", &wc);
         return wc.lpfnWndProc;
     }();
     return proc;
@@ -18,13 +19,13 @@ static WNDPROC ButtonClassProc() {
 HWND SuperButton::Create(HWND parent, const RECT& box) {
     const ControlTemplate& f = Form();
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (f.tabStop ? WS_TABSTOP : 0);
-    hwnd_ = CreateWindowExA(0, "BUTTON", f.button.text.c_str(), style, box.left, box.top, box.right - box.left,
-                            box.bottom - box.top, parent, nullptr, Instance(), nullptr);
+    hwnd_ = CreateWindowExW(0, L"BUTTON", shell::Utf16(f.button.text).c_str(), style, box.left, box.top,
+                            box.right - box.left, box.bottom - box.top, parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
-    (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    (void)SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     (void)ButtonClassProc();
-    (void)SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SuperButton::Proc));
+    (void)SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SuperButton::Proc));
     if (!f.button.tooltip.empty()) AttachTooltip();
     return hwnd_;
 }
@@ -34,7 +35,7 @@ void SuperButton::UseDpi(UINT dpi) {
     const ButtonLook& look = Form().button;
     ControlFont previous = std::move(font_);
     font_ = ControlFont(look.font, dpi);
-    if (hwnd_) (void)SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    if (hwnd_) (void)SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     picture_ = ButtonPicture(look.picture.resource ? PictureForDpi(look.picture.resource, dpi) : std::nullopt);
 }
 
@@ -42,30 +43,30 @@ void SuperButton::Place(const RECT& box) {
     Control::Place(box);
     if (!tooltip_) return;
     // The tip shows wherever the button now lies.
-    TOOLINFOA tool{};
+    TOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.hwnd = hwnd_;
     tool.uId = 1;
     (void)GetClientRect(hwnd_, &tool.rect);
-    (void)SendMessageA(tooltip_, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    (void)SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SuperButton::AttachTooltip() {
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                Instance(), nullptr);
     if (!tooltip_) return;
-    tooltipText_ = Form().button.tooltip;
-    TOOLINFOA tool{};
+    tooltipText_ = shell::Utf16(Form().button.tooltip);
+    TOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
     tool.hwnd = hwnd_;
     tool.uId = 1;
     (void)GetClientRect(hwnd_, &tool.rect);
     tool.hinst = Instance();
     tool.lpszText = tooltipText_.data();
-    (void)SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    (void)SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
-    (void)SendMessageA(tooltip_, TTM_ACTIVATE, TRUE, 0);
+    (void)SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    (void)SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    (void)SendMessageW(tooltip_, TTM_ACTIVATE, TRUE, 0);
 }
 
 void SuperButton::SetHot(bool hot) {
@@ -95,7 +96,7 @@ LRESULT CALLBACK SuperButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
             MSG relayed{hwnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
             const DWORD position = GetMessagePos();
             relayed.pt = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-            (void)SendMessageA(button->tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+            (void)SendMessageW(button->tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
         }
         switch (message) {
         case WM_MOUSEMOVE: button->OnMouseMove(wParam); break;
@@ -106,7 +107,7 @@ LRESULT CALLBACK SuperButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
     // The click can end in the window's destruction: nothing of the button is
     // touched after this call.
-    return CallWindowProcA(ButtonClassProc(), hwnd, message, wParam, lParam);
+    return CallWindowProcW(ButtonClassProc(), hwnd, message, wParam, lParam);
 }
 
 void SuperButton::OnCommand(WORD code) {
@@ -134,15 +135,16 @@ void SuperButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
     RECT area = box;
     (void)OffsetRect(&area, offset, offset);
     HGDIOBJ oldFont = SelectObject(item.hDC, font_.Get());
+    const std::wstring caption = shell::Utf16(look.text);
     RECT measured = area;
-    (void)DrawTextA(item.hDC, look.text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+    (void)DrawTextW(item.hDC, caption.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
     const int dx = ((area.right - area.left) - (measured.right - measured.left)) / 2;
     const int dy = ((area.bottom - area.top) - (measured.bottom - measured.top)) / 2;
     RECT block{area.left + dx, area.top + dy, area.left + dx + (measured.right - measured.left),
                area.top + dy + (measured.bottom - measured.top)};
     (void)SetBkMode(item.hDC, TRANSPARENT);
     (void)SetTextColor(item.hDC, text);
-    (void)DrawTextA(item.hDC, look.text.c_str(), -1, &block, DT_CENTER | DT_WORDBREAK);
+    (void)DrawTextW(item.hDC, caption.c_str(), -1, &block, DT_CENTER | DT_WORDBREAK);
     (void)SelectObject(item.hDC, oldFont);
 }
 

@@ -24,7 +24,7 @@ private:
 
     ControlFont font_;
     ButtonPicture picture_;
-    std::string tooltipText_;
+    std::wstring tooltipText_;
     HWND tooltip_ = nullptr;  // owned by the window, destroyed with it
     bool hot_ = false;
 };
