@@ -35,9 +35,11 @@ TEST(CommandLine, Accepted) {
         {"x.exe /D=\"E:\\a b\\c\\\\\" /LOG=\"D:\\x y\\l.log\"", false, false, false, "E:\\a b\\c", "D:\\x y\\l.log"},
         {"x.exe /D=E:\\a\\..\\b\\.\\c", false, false, false, "E:\\b\\c", ""},
         {"x.exe /D=E:/a//b/", false, false, false, "E:\\a\\b", ""},
-        // Double-byte characters whose second byte is "|" or "\" are names, not faults or separators.
-        {"x.exe /D=E:\\\x81\x7C", false, false, false, "E:\\\x81\x7C", ""},
-        {"x.exe /D=E:\\\x81\x5C", false, false, false, "E:\\\x81\x5C", ""},
+        // Characters whose second byte in code page 936 is "|" or "\" are names, not faults or separators;
+        // so are those outside it.
+        {"x.exe /D=E:\\亅", false, false, false, "E:\\亅", ""},
+        {"x.exe /D=E:\\乗", false, false, false, "E:\\乗", ""},
+        {"x.exe \"/D=E:\\설치 😀\"", false, false, false, "E:\\설치 😀", ""},
         {"x.exe /?", false, false, true, "", ""},
         {"x.exe /LOG=rel\\install.log", false, false, false, "", CurrentFolder() + "\\rel\\install.log"},
     };

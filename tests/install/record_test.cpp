@@ -66,7 +66,7 @@ TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
     const std::optional<std::vector<RecordedItem>> record = installer::ReadInstallRecord(folder);
     ASSERT_TRUE(record);
     const std::vector<RecordedItem> expected = {
-        {"文档", true, 0}, {"文档\\说明.txt", false, 10}, {"乗", true, 0}, {"乗\\a.bin", false, 70000},
+        {"文档", true, 0}, {"文档\\说明.txt", false, 14}, {"乗", true, 0}, {"乗\\a.bin", false, 70000},
         {"Tolvane.exe", false, 2}, {"empty", false, 0}};
     EXPECT_EQ(*record, expected);
     // The bookkeeping stays out of the user's sight.

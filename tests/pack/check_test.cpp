@@ -81,6 +81,7 @@ TEST(Check, NamesAndOrder) {
     Entry gbkFlagged = File(Utf8(u8"说明.txt"), "x");
     gbkFlagged.flags = kUtf8Flag;
     Entry utf8Unflagged = File(Utf8(u8"说明.txt"), "x");
+    utf8Unflagged.nameAsGiven = true;
     const std::string outside = " reaches outside the install folder" + kRefused;
     const Case cases[] = {
         {"a clean payload", {Folder("data/"), Folder("data/deep/"), File("data/deep/a.txt", "a"), Folder("empty/"),

@@ -141,12 +141,11 @@ check_finds() {
   status=$?
   tolvane_equal "$2" "$status" && tolvane_equal "$(printf '%b' "$3" | sort)" "$(sort <<<"$out")"
 }
-wrong() { printf '%s is UTF-8 without the UTF-8 flag: it is installed as %s\\n' "$1" "$2"; }
 nofolder=' comes without a folder entry for its folder before it: the install fails'
-tolvane_check "zip -D: no folder entries, UTF-8 names without the flag" check_finds "$work/zip-D.zip" 1 \
-  "$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)data/a.txt$nofolder\n文档/说明.txt$nofolder\n表.txt is not a valid code page 936 name: the installer refuses it and the install fails"
-tolvane_check "zip -r: folder entries, UTF-8 names without the flag" check_finds "$work/zip-r.zip" 1 \
-  "$(wrong 文档/ 鏂囨。/)$(wrong 文档/说明.txt 鏂囨。/璇存槑.txt)表.txt is not a valid code page 936 name: the installer refuses it and the install fails"
+# Info-ZIP flags its names UTF-8 wherever a UTF-8 locale exists (the setup makes en_US.UTF-8).
+tolvane_check "zip -D: no folder entries, flagged UTF-8 names" check_finds "$work/zip-D.zip" 1 \
+  "data/a.txt$nofolder\n文档/说明.txt$nofolder"
+tolvane_check "zip -r: folder entries, flagged UTF-8 names" check_finds "$work/zip-r.zip" 0 ""
 tolvane_check "Python zipfile.write: no folder entries; flagged UTF-8 names are converted" check_finds \
   "$work/python.zip" 1 "data/a.txt$nofolder\n文档/说明.txt$nofolder"
 tolvane_check "Python with a flagged name GBK cannot hold: installed as it is" check_finds "$work/python-korean.zip" 0 ""

@@ -25,25 +25,23 @@ struct Shortcut {
 // comes from the file (offset 0x3C): this Wine's GetShowCmd always answers 1.
 Shortcut ReadShortcut(const std::string& file) {
     Shortcut shortcut;
-    ComPtr<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 link.Out())))
         return shortcut;
     ComPtr<IPersistFile> persist;
-    wchar_t wide[MAX_PATH] = L"";
-    (void)MultiByteToWideChar(CP_ACP, 0, file.c_str(), -1, wide, MAX_PATH);
     if (FAILED(link->QueryInterface(IID_IPersistFile, persist.Out())) ||
-        FAILED(persist->Load(wide, STGM_READ)))
+        FAILED(persist->Load(shell::Utf16(file).c_str(), STGM_READ)))
         return shortcut;
 
-    char text[1024] = "";
-    if (SUCCEEDED(link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH))) shortcut.path = text;
-    text[0] = '\0';
-    if (SUCCEEDED(link->GetDescription(text, sizeof text))) shortcut.description = text;
-    text[0] = '\0';
-    if (SUCCEEDED(link->GetArguments(text, sizeof text))) shortcut.arguments = text;
-    text[0] = '\0';
-    if (SUCCEEDED(link->GetWorkingDirectory(text, sizeof text))) shortcut.workingFolder = text;
+    wchar_t text[1024] = L"";
+    if (SUCCEEDED(link->GetPath(text, 1024, nullptr, SLGP_RAWPATH))) shortcut.path = shell::Utf8(text);
+    text[0] = L'\0';
+    if (SUCCEEDED(link->GetDescription(text, 1024))) shortcut.description = shell::Utf8(text);
+    text[0] = L'\0';
+    if (SUCCEEDED(link->GetArguments(text, 1024))) shortcut.arguments = shell::Utf8(text);
+    text[0] = L'\0';
+    if (SUCCEEDED(link->GetWorkingDirectory(text, 1024))) shortcut.workingFolder = shell::Utf8(text);
 
     const std::string bytes = ReadFileBytes(file);
     if (bytes.size() >= 0x40) std::memcpy(&shortcut.showCommand, bytes.data() + 0x3C, sizeof(INT32));
@@ -76,7 +74,7 @@ TEST_F(CreateShortcut, AppendsLnkOnlyWhenTheLastPartHasNoDot) {
         {"a.b", "Tolvane", "Tolvane.lnk"},  // a "." in a folder does not count
         {"lnk", "Tolvane.lnk", "Tolvane.lnk"},
         {"x", "setup.x", "setup.x"},
-        // The second byte of 乗 is 0x5C: not a separator, so the "." before it
+        // In code page 936 the second byte of 乗 is 0x5C: not a separator, so the "." before it
         // is in the last part.
         {"dbcs", "a.乗b", "a.乗b"},
     };

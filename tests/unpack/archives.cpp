@@ -13,7 +13,7 @@ namespace {
 // An unflagged name written in UTF-8 goes in stored in code page 936, as
 // Windows archivers store it; bytes that are no such name go in as given.
 std::string StoredName(const Entry& e) {
-    if (e.flags & kUtf8Flag) return e.name;
+    if ((e.flags & kUtf8Flag) || e.nameAsGiven) return e.name;
     return unpack::Utf8ToCodePage936(e.name).value_or(e.name);
 }
 

@@ -23,6 +23,7 @@ struct Entry {
     bool deflate = true;
     Bytes localExtra;
     uint16_t flags = 0;
+    bool nameAsGiven = false;  // stored byte for byte, also without kUtf8Flag
     uint32_t dosTime = kDosTime;
 };
 
@@ -41,7 +42,7 @@ inline Entry File(const std::string& name, const std::string& data) {
 }
 
 // Writes a ZIP archive with minizip's zip interface. Names are UTF-8; an
-// entry without kUtf8Flag has its name stored in code page 936.
+// entry without kUtf8Flag or nameAsGiven has its name stored in code page 936.
 void WriteZip(const std::string& path, const std::vector<Entry>& entries);
 
 // The places of an archive's records, read from its end-of-central-directory

@@ -184,18 +184,23 @@ TEST(Entries, DoubleByteNamesWithBackslashTrailBytes) {
     EXPECT_EQ(ReadText(box / "乗\\乗\\誠\\表.txt"), "gbk");
 }
 
-TEST(Entries, Utf8NamesBecomeAnsi) {
+// Flagged names are UTF-8, others code page 936; characters outside it are
+// written as they are named.
+TEST(Entries, FlaggedNamesAreUtf8) {
     Sandbox box;
     Entry folder = Folder(Utf8(u8"数据/"));
     folder.flags = kUtf8Flag;
     Entry file = File(Utf8(u8"数据/乗.txt"), "utf8");
     file.flags = kUtf8Flag;
     Entry plain = File("数据/表.txt", "ansi");
-    WriteZip(box / "a.zip", {folder, file, plain});
+    Entry korean = File(Utf8(u8"数据/설치 😀.txt"), "korean");
+    korean.flags = kUtf8Flag;
+    WriteZip(box / "a.zip", {folder, file, plain, korean});
     Recorder recorder;
     ASSERT_EQ(recorder.Run(box / "a.zip", box / "out"), 1);
     EXPECT_EQ(ReadText(box / "out\\数据\\乗.txt"), "utf8");
     EXPECT_EQ(ReadText(box / "out\\数据\\表.txt"), "ansi");
+    EXPECT_EQ(ReadText(box / "out\\数据\\설치 😀.txt"), "korean");
     EXPECT_EQ(recorder.reports[1].entry, box / "out\\数据\\乗.txt");
 }
 

@@ -94,8 +94,6 @@ void ExpectSecondEntryFails(const SecondEntryCase& c, const std::string& archive
 }
 
 TEST(Faults, EntriesThatCannotBeWrittenOrNamed) {
-    Entry notAnsi = File(Utf8(u8"한.txt"), "x");
-    notAnsi.flags = kUtf8Flag;
     Entry badUtf8 = File("\xC3\x28.txt", "x");
     badUtf8.flags = kUtf8Flag;
     const SecondEntryCase cases[] = {
@@ -104,7 +102,7 @@ TEST(Faults, EntriesThatCannotBeWrittenOrNamed) {
         {"folder with an impossible name", Folder("bad*name/"), Failure::FolderNotMade},
         {"folder below a file", Folder("ok.txt/sub/"), Failure::FolderNotMade},
         {"stored name of 260 bytes", File(std::string(260, 'n'), "x"), Failure::UnsafeName},
-        {"UTF-8 name with no ANSI form", notAnsi, Failure::UnsafeName},
+        {"name not valid in code page 936", File("\x81\x20.txt", "x"), Failure::UnsafeName},
         {"invalid UTF-8 name", badUtf8, Failure::UnsafeName},
     };
     for (const auto& c : cases) {
