@@ -14,7 +14,7 @@ expect() {  # FOLDER EXE EXPECTED-OWN-FOLDER
   mkdir -p "$work/$1" && cp "$cli" "$work/$1/$2" || tolvane_fail "cannot copy the runner to $1/$2"
   tolvane_start "$work/$1/$2" own-folder
   tolvane_check "$1/$2 runs" tolvane_wait_exit "$TOLVANE_PID"
-  got=$({ iconv -f GBK -t UTF-8 "$TOLVANE_OUT" 2>/dev/null || echo '(not code page 936 text)'; } | tr -d '\r')
+  got=$(tr -d '\r' <"$TOLVANE_OUT")
   if [ -n "$3" ]; then
     want+=$'\n'"cwd=$3"  # the start-up makes it the current directory
   else

@@ -1,5 +1,5 @@
 // Runs the shell services for the script tests, after the installer's own
-// start-up steps. Output is ANSI text, one line per result.
+// start-up steps. Arguments are taken in UTF-16; output is UTF-8, one line per result.
 //   own-folder             own=, archive= (own folder + "\qzr.dat"), cwd=
 //   path-exists PATH...    one line "0" or "1" per path
 //   shortcut LINK TARGET DESCRIPTION   exit code 0 when written
@@ -8,16 +8,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
 #include "services/shell/shell.h"
+#include "services/shell/wide.h"
 #include "tests/shell/startup.h"
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** wideArgs) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(shell::Utf8(wideArgs[i]));
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
     StartLikeTheInstaller();
     if (argc >= 2 && std::strcmp(argv[1], "own-folder") == 0) {
-        char cwd[MAX_PATH] = "";
-        (void)GetCurrentDirectoryA(sizeof cwd, cwd);
+        wchar_t cwd[MAX_PATH] = L"";
+        (void)GetCurrentDirectoryW(MAX_PATH, cwd);
         std::printf("own=%s\narchive=%s\\qzr.dat\ncwd=%s\n", shell::OwnFolder().c_str(),
-                    shell::OwnFolder().c_str(), cwd);
+                    shell::OwnFolder().c_str(), shell::Utf8(cwd).c_str());
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "path-exists") == 0) {
