@@ -11,8 +11,10 @@
 TOLVANE_BUILD=${TOLVANE_BUILD:-$TOLVANE_ROOT/build/x64}
 # Screenshots and program output of this script, kept for a look after a failure;
 # one folder per script and parameters, since one script runs as several tests
-# and two of them may run at once.
+# and two of them may run at once. The locale, when not the default, is one.
 tolvane_args=$*
+[ "$TOLVANE_LANG" = zh_CN.UTF-8 ] || tolvane_args+=" ${TOLVANE_LANG%%.*}"
+tolvane_args=${tolvane_args# }
 TOLVANE_OUTPUT=$TOLVANE_BUILD/test-output/$(basename "$(dirname "$(realpath "${BASH_SOURCE[-1]}")")")-$(basename "${BASH_SOURCE[-1]}" .sh)${tolvane_args:+-${tolvane_args// /-}}
 unset tolvane_args
 mkdir -p "$TOLVANE_OUTPUT"

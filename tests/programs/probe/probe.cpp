@@ -1,7 +1,8 @@
 // Stands in for a started program. At start it writes a record, one key=value
 // a line in ANSI bytes, to the file named by TOLVANE_PROBE_RECORD, else to its
 // own path + ".start.txt":
-//   cwd, cmdline, show and flags (wShowWindow and dwFlags of its STARTUPINFOA).
+//   cwd, cmdline, show and flags (wShowWindow and dwFlags of its STARTUPINFOA),
+//   and acp, the ANSI code page it runs under.
 // The record appears whole (written aside, then moved into place). The window
 // program then shows a small window and waits for input until the window is
 // closed or --exit-after=MS has passed (60 s by default), and appends ended=1
@@ -38,7 +39,7 @@ std::string StartRecord() {
     GetStartupInfoA(&startup);
     return std::string("cwd=") + cwd + "\ncmdline=" + GetCommandLineA() +
            "\nshow=" + std::to_string(startup.wShowWindow) +
-           "\nflags=" + std::to_string(startup.dwFlags) + "\n";
+           "\nflags=" + std::to_string(startup.dwFlags) + "\nacp=" + std::to_string(GetACP()) + "\n";
 }
 
 void WriteRecord(const std::string& record) {
