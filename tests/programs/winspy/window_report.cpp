@@ -112,7 +112,7 @@ int RunWindowReport(int argc, char** argv) {
         return 0;
     }
     const bool known = mode == "items" || mode == "children" || mode == "focus" || mode == "state" || mode == "wait-state" ||
-                       mode == "restore";
+                       mode == "restore" || mode == "taskbar-button";
     if (!known) return -1;
     if (argc != 3 && !(mode == "children" && argc == 4)) return 64;
     HWND top = FindWindowA(argv[2], nullptr);
@@ -126,6 +126,11 @@ int RunWindowReport(int argc, char** argv) {
     if (mode == "children") return Children(top, argc == 4 ? argv[3] : nullptr);
     if (mode == "focus") return Focus(top);
     if (mode == "state" || mode == "wait-state") return State(top);
+    // As the shell does once it has made the window's button; sent, so that the window has handled it.
+    if (mode == "taskbar-button") {
+        (void)SendMessageA(top, RegisterWindowMessageA("TaskbarButtonCreated"), 0, 0);
+        return 0;
+    }
     // As the taskbar button does.
     return PostMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
 }
