@@ -13,17 +13,23 @@ PACK=$TOLVANE_ROOT/build/native/tolvane-pack
 TRACE=$INSTALL_SCRATCH/taskbar.txt
 TOLVANE_TASKBAR_TRACE=$(winpath "$TRACE")
 export TOLVANE_TASKBAR_TRACE
-TASKBAR_CLASS='HKCU\Software\Classes\CLSID\{56FDF344-FD6D-11D0-958A-006097C9A090}'
+# Wine reads classes from the machine's key alone: the test's server takes the place of Wine's own
+# there, which is put back when the test ends.
+TASKBAR_SERVER='HKLM\Software\Classes\CLSID\{56FDF344-FD6D-11D0-958A-006097C9A090}\InprocServer32'
+server_value() {
+  wine reg query "$TASKBAR_SERVER" /ve </dev/null 2>/dev/null | tr -d '\r' | LC_ALL=C sed -n 's/^    ([^)]*)    REG_SZ    //p'
+}
+WINE_SERVER=$(server_value)
+[ -n "$WINE_SERVER" ] || tolvane_fail "no taskbar server registered in the prefix"
+set_server() { wine reg add "$TASKBAR_SERVER" /ve /d "$1" /f </dev/null >/dev/null 2>&1; }
 taskbar_end() {
-  wine reg delete "$TASKBAR_CLASS" /f </dev/null >/dev/null 2>&1
+  set_server "$WINE_SERVER"
   install_end
 }
 trap taskbar_end EXIT
 register_trace() {
-  local server=$TASKBAR_CLASS\\InprocServer32
-  wine reg add "$server" /ve /d "$(winpath "$TOLVANE_BUILD/tolvane-taskbar-trace.dll")" /f &&
-    wine reg add "$server" /v ThreadingModel /d Apartment /f
-} </dev/null >/dev/null 2>&1
+  set_server "$(winpath "$TOLVANE_BUILD/tolvane-taskbar-trace.dll")" && [ "$(server_value)" != "$WINE_SERVER" ]
+}
 
 # calls: the trace, each run of values as one line, "values", or "values to 100" when the last is 100;
 # fails when the values of a run fall or are not out of 100.
@@ -50,11 +56,12 @@ tolvane_check "a plain payload with a damaged entry between two others" eval \
 tolvane_check "drive D: is mapped" map_drives
 tolvane_check "the tracing taskbar is registered" register_trace
 
-# Cases: name | installer | payload | the calls, ";" between lines (the box's case: up to the box, then after it)
+# Cases: name | installer | payload | the calls, ";" between lines (the box's case: up to the box, then after it).
+# The unpacker's last report of a failed run is at full width, as the bar's is: the error state follows it.
 cases=$(cat <<CASES
 complete|$BOUND/TolvaneSetup.exe|$BOUND/qzr.dat|init;state INDETERMINATE;state NORMAL;values to 100;state NOPROGRESS
 damaged payload|$BOUND/TolvaneSetup.exe|$BOUND/longer.dat|init;state INDETERMINATE;state ERROR|state NOPROGRESS
-failed while unpacking|$TOLVANE_BUILD/TolvaneSetup.exe|$INSTALL_SCRATCH/plain/qzr.dat|init;state NORMAL;values;state ERROR|state NOPROGRESS
+failed while unpacking|$TOLVANE_BUILD/TolvaneSetup.exe|$INSTALL_SCRATCH/plain/qzr.dat|init;state NORMAL;values to 100;state ERROR|state NOPROGRESS
 CASES
 )
 while IFS='|' read -r name installer payload expected after_box; do
