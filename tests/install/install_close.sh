@@ -50,7 +50,7 @@ done
 # The close at the very end: the run is held just before and just after it decides that it is complete
 # (tests/programs/holdpoint); Esc comes while it is held, and the run goes on once the window has gone.
 # Before the decision the close undoes the run; after it, the run finishes as if nobody had closed.
-#   point           log's last line          program started  shortcut  entry
+#   point           log's last line          program started  shortcuts  entry
 END_CASES=(
   "BeforeComplete  安装中断：解压时窗口被关闭。  no   no   no"
   "AfterComplete   安装成功。                 yes  yes  yes"
@@ -73,11 +73,13 @@ for case in "${END_CASES[@]}"; do
   tolvane_key Escape
   tolvane_check "$what: the window goes while the run is held" window_gone "$WID"
   touch "$signals/go"
-  tolvane_check "$what: the hold lets go" tolvane_equal 0 "$(tolvane_wait_exit "$holder" "$INSTALL_WAIT")"
-  tolvane_check "$what: the installer ends with exit code 0" tolvane_equal 0 "$(tolvane_wait_exit "$INSTALLER_PID" "$INSTALL_WAIT")"
+  tolvane_check "$what: the hold lets go" eval 'tolvane_wait_exit "$holder" "$INSTALL_WAIT" >/dev/null && tolvane_equal 0 "$TOLVANE_EXIT"'
+  tolvane_check "$what: the installer ends with exit code 0" \
+    eval 'tolvane_wait_exit "$INSTALLER_PID" "$INSTALL_WAIT" >/dev/null && tolvane_equal 0 "$TOLVANE_EXIT"'
   tolvane_check "$what: the log ends: $last" tolvane_equal "$last" "$(log_lines "$LOG" | tail -n 1)"
   tolvane_check "$what: program started: $started" tolvane_equal "$started" "$(present "$INSTALL_DIR/Tolvane.exe.start.txt")"
-  tolvane_check "$what: shortcut: $link" tolvane_equal "$link" "$(present "$DESKTOP_LINK")"
+  tolvane_check "$what: shortcuts, on the desktop and in the Start menu: $link" \
+    tolvane_equal "$link $link" "$(present "$DESKTOP_LINK") $(present "$START_LINK")"
   tolvane_check "$what: entry in the list of programs: $entry" tolvane_equal "$entry" "$(no_entry && echo no || echo yes)"
   if [ "$started" = yes ]; then
     tolvane_check "$what: the installed tree is the payload's" test -f "$INSTALL_DIR/f0002.txt"
