@@ -18,7 +18,9 @@ static ControlTemplate Window() {
     w.window.dragAnywhere = true;
     w.window.escapeCloses = true;
     w.window.position = 1;
-    w.bindings = {{ui::kCreated, OnWindowCreated}, {ui::kQueryClose, OnQueryClose}, {ui::kTaskbarButton, OnTaskbarButton}};
+    w.bindings = {{ui::kCreated, OnWindowCreated},
+                  {ui::kQueryClose, OnQueryClose},
+                  {ui::kTaskbarButton, OnTaskbarButton}};
     return w;
 }
 
