@@ -5,10 +5,14 @@
 //
 // The install record (install_record.h), whole or absent (written beside and
 // renamed over):
-//   Tolvane install record 1       the header: the file and its version
+//   Tolvane install record 2       the header: the file and its version
+//   S <place>                      the install wrote its shortcut in this place,
+//                                  a key of shortcut_places.h, each at most once
 //   F <size> <path>                a file of <size> bytes, in decimal
 //   D <path>                       a folder
-// in install order, a folder before what it holds.
+// the files and folders in install order, a folder before what it holds.
+// Version 1 had no S lines: the installers that wrote it wrote the desktop
+// shortcut alone, and its reader takes such a record as naming that place.
 //
 // The journal of a run (install_journal.h), appended to and flushed before
 // each change it names; a last line cut off by the end of the file is left out:
@@ -21,8 +25,9 @@
 //                                  file / folder at <path> goes
 //   C                              committed: the new record is complete
 //
-// Version rule. The record's reader takes only its own header and kinds: a
-// record of another version reads as no record, which the uninstaller reports
+// Version rule. The record's reader takes its own header and kinds, and the
+// older versions named here with their meaning; a record of any other version
+// (a newer one included) reads as no record, which the uninstaller reports
 // as damaged and a reinstall replaces. The journal's reader skips its header
 // and any line of a kind it does not know, because the next run of any
 // version must settle it: a new journal version keeps every kind above with
@@ -30,11 +35,14 @@
 // A change that breaks either rule is a new file name, not a new version.
 namespace installer {
 
-constexpr char kRecordHeader[] = "Tolvane install record 1";
+constexpr char kRecordHeader[] = "Tolvane install record 2";
+// The older record that the reader still takes: no shortcut lines.
+constexpr char kRecordHeaderWithoutShortcuts[] = "Tolvane install record 1";
 constexpr char kJournalHeader[] = "Tolvane install journal 1";
 
 // The first character of a record line.
 enum class RecordKind : char {
+    Shortcut = 'S',
     File = 'F',
     Folder = 'D',
 };

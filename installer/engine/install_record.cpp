@@ -2,6 +2,7 @@
 #include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/shortcut_places.h"
 
 #include <windows.h>
 #include <charconv>
@@ -10,7 +11,23 @@ namespace installer {
 
 namespace {
 
-// A record line (bookkeeping_format.h).
+struct Record {
+    std::vector<RecordedItem> items;
+    std::vector<std::string> shortcuts;
+};
+
+// A shortcut line (bookkeeping_format.h): a place that the table knows, once.
+bool ParseShortcut(const std::string& line, std::vector<std::string>* shortcuts) {
+    if (line.size() < 3 || line[0] != static_cast<char>(RecordKind::Shortcut) || line[1] != ' ') return false;
+    const std::string key = line.substr(2);
+    if (!FindShortcutPlace(key)) return false;
+    for (const std::string& known : *shortcuts)
+        if (known == key) return false;
+    shortcuts->push_back(key);
+    return true;
+}
+
+// A file or folder line (bookkeeping_format.h).
 std::optional<RecordedItem> ParseLine(const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
@@ -31,6 +48,33 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
     return item;
 }
 
+std::optional<Record> ReadRecord(const std::string& installFolder) {
+    const std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
+    if (!text) return std::nullopt;
+    Record record;
+    bool header = true, withShortcuts = false;
+    for (std::size_t at = 0; at < text->size();) {
+        std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // a cut-off last line: not a record we wrote
+        std::string line = text->substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (header) {
+            withShortcuts = line == kRecordHeader;
+            if (!withShortcuts && line != kRecordHeaderWithoutShortcuts) return std::nullopt;
+            header = false;
+            continue;
+        }
+        if (withShortcuts && ParseShortcut(line, &record.shortcuts)) continue;
+        std::optional<RecordedItem> item = ParseLine(line);
+        if (!item) return std::nullopt;
+        record.items.push_back(std::move(*item));
+    }
+    if (header) return std::nullopt;
+    if (!withShortcuts) record.shortcuts = {ShortcutPlaces().front().key};  // the one that version wrote
+    return record;
+}
+
 }  // namespace
 
 std::string PathKey(std::string path) {
@@ -39,31 +83,21 @@ std::string PathKey(std::string path) {
 }
 
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
-    const std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
-    if (!text) return std::nullopt;
-    std::vector<RecordedItem> items;
-    bool header = true;
-    for (std::size_t at = 0; at < text->size();) {
-        std::size_t end = text->find('\n', at);
-        if (end == std::string::npos) return std::nullopt;  // a cut-off last line: not a record we wrote
-        std::string line = text->substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (header) {
-            if (line != kRecordHeader) return std::nullopt;
-            header = false;
-            continue;
-        }
-        std::optional<RecordedItem> item = ParseLine(line);
-        if (!item) return std::nullopt;
-        items.push_back(std::move(*item));
-    }
-    if (header) return std::nullopt;
-    return items;
+    std::optional<Record> record = ReadRecord(installFolder);
+    if (!record) return std::nullopt;
+    return std::move(record->items);
+}
+
+std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder) {
+    std::optional<Record> record = ReadRecord(installFolder);
+    if (!record) return std::nullopt;
+    return std::move(record->shortcuts);
 }
 
 bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
     std::string text = std::string(kRecordHeader) + "\r\n";
+    for (const ShortcutPlace& place : ShortcutPlaces())
+        text += std::string(1, static_cast<char>(RecordKind::Shortcut)) + " " + place.key + "\r\n";
     for (const RecordedItem& item : items)
         text += item.folder ? std::string(1, static_cast<char>(RecordKind::Folder)) + " " + item.path + "\r\n"
                             : std::string(1, static_cast<char>(RecordKind::File)) + " " + std::to_string(item.size) +

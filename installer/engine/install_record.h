@@ -25,7 +25,13 @@ struct RecordedItem {
 // std::nullopt when there is no record or it cannot be read.
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder);
 
-// Writes the record atomically (a new file renamed over the old, flushed); false on failure.
+// The places (keys of installer/engine/shortcut_places.h) where that install wrote its shortcuts; the
+// desktop for a record of the installers that did not name them, which wrote that one alone. std::nullopt
+// as for ReadInstallRecord.
+std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder);
+
+// Writes the record atomically (a new file renamed over the old, flushed), with every shortcut place;
+// false on failure.
 bool WriteInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
 
 // The two halves of WriteInstallRecord, for a caller that must put a step between them: the new record

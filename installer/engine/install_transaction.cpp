@@ -1,4 +1,5 @@
 #include "installer/engine/install_transaction.h"
+#include "installer/engine/hold_point.h"
 #include "installer/engine/install_steps.h"
 
 #include <windows.h>
@@ -31,7 +32,7 @@ void SetAccessTime(HANDLE file, unpack::FileTime time) {
 }  // namespace
 
 InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries,
-                                       const RunStop* stop)
+                                       RunStop* stop)
     : folder_(std::move(folder)), entries_(std::move(entries)), stop_(stop) {
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     relative_.reserve(items.size());
@@ -149,8 +150,13 @@ unpack::EntryAnswer InstallTransaction::BeforeEntry(uint32_t index, const unpack
 }
 
 bool InstallTransaction::Commit() {
+    // The one point that decides the run: a stop before it undoes the run, one after it lets it finish.
+    if (stop_) {
+        HoldAt(HoldPoint::BeforeComplete);
+        if (!stop_->Complete()) return false;
+        HoldAt(HoldPoint::AfterComplete);
+    }
     if (!begun_) return WriteInstallRecord(folder_, RecordOf(entries_, folder_));
-    if (stop_ && stop_->Requested()) return false;
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     std::string stale;
     if (const std::optional<std::vector<RecordedItem>> previous = ReadInstallRecord(folder_)) {

@@ -23,7 +23,7 @@ class InstallTransaction {
 public:
     // entries: the payload's, as the unpack will write them into folder. stop, when set, ends the run
     // before its next entry.
-    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, const RunStop* stop);
+    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, RunStop* stop);
 
     // Before the first change: makes the install folder when it is missing and starts the journal. False
     // when the folder cannot be made (the unpack then reports it) or the journal cannot be written (the
@@ -48,7 +48,7 @@ private:
     std::string folder_;
     std::vector<unpack::ListedEntry> entries_;
     std::vector<std::string> relative_;  // each entry's path below the folder, without a trailing "\"
-    const RunStop* stop_;
+    RunStop* stop_;
     JournalWriter journal_;
     bool begun_ = false;
     uint32_t journaled_ = 0;                                // entries named in the journal so far

@@ -70,9 +70,10 @@ int RemoveInstall(const Uninstall& run) {
     const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
                   [&self](const PlannedRemoval& item) { return lstrcmpiA(item.path.c_str(), self.c_str()) == 0; });
+    const std::vector<std::string> shortcuts = ReadRecordedShortcuts(run.folder).value_or(std::vector<std::string>{});
     std::vector<std::string> left = RemovePlanned(*plan);
-    std::string link;
-    if (!RemoveShortcutTo(product::kShortcutName, program, &link)) left.push_back(link);
+    for (std::string& link : RemoveShortcutsTo(shortcuts, product::kShortcutName, program))
+        left.push_back(std::move(link));
     // What is left can be tried again: the entry and the uninstaller stay for that.
     if (!left.empty())
         return run.Fail(Lines(left), texts::kUninstallIncompleteHead + Lines(left) + texts::kCloseUsersOfFiles);

@@ -1,5 +1,6 @@
 #include "installer/uninstall/uninstall_removal.h"
 #include "installer/engine/install_log.h"
+#include "installer/engine/shortcut_places.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "services/unpack/ansi_chars.h"
@@ -57,16 +58,22 @@ std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) 
     return left;
 }
 
-bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath) {
-    const std::string desktop = shell::SpecialFolder(3);
-    if (desktop.empty() || name.empty()) return true;
-    *linkPath = desktop + name + ".lnk";
-    // A shortcut the user pointed elsewhere, or that another install wrote, stays.
-    if (!shell::PathExists(*linkPath) || lstrcmpiA(shell::ShortcutTarget(*linkPath).c_str(), program.c_str()) != 0)
-        return true;
-    if (!shell::DeleteFileClearingReadOnly(*linkPath)) return false;
-    LogRemoved(*linkPath);
-    return true;
+std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
+                                           const std::string& program) {
+    std::vector<std::string> left;
+    for (const std::string& key : places) {
+        const ShortcutPlace* place = FindShortcutPlace(key);
+        const std::string link = place && !name.empty() ? ShortcutPath(*place, name) : std::string();
+        // A shortcut the user pointed elsewhere, or that another install wrote, stays.
+        if (link.empty() || !shell::PathExists(link) ||
+            lstrcmpiA(shell::ShortcutTarget(link).c_str(), program.c_str()) != 0)
+            continue;
+        if (shell::DeleteFileClearingReadOnly(link))
+            LogRemoved(link);
+        else
+            left.push_back(link);
+    }
+    return left;
 }
 
 void RemoveInstallData(const std::string& folder) {

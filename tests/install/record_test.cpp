@@ -39,9 +39,11 @@ DWORD InstallSilently(const Sandbox& box, const std::string& folder) {
     EXPECT_EQ(WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
     DWORD code = 255;
     (void)GetExitCodeProcess(process.get(), &code);
-    char desktop[MAX_PATH];
-    if (SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE))
-        (void)DeleteFileA((std::string(desktop) + "\\Tolvane.lnk").c_str());
+    for (const int place : {CSIDL_DESKTOPDIRECTORY, CSIDL_PROGRAMS}) {
+        char folder[MAX_PATH];
+        if (SHGetSpecialFolderPathA(nullptr, folder, place, FALSE))
+            (void)DeleteFileA((std::string(folder) + "\\Tolvane.lnk").c_str());
+    }
     return code;
 }
 
@@ -68,6 +70,7 @@ TEST(InstallRecord, TheInstallerRecordsEachFolderAndFileWithItsSize) {
         {"文档", true, 0}, {"文档\\说明.txt", false, 10}, {"\x81\x5C", true, 0}, {"\x81\x5C\\a.bin", false, 70000},
         {"Tolvane.exe", false, 2}, {"empty", false, 0}};
     EXPECT_EQ(*record, expected);
+    EXPECT_EQ(installer::ReadRecordedShortcuts(folder), (std::vector<std::string>{"desktop", "programs"}));
     // The bookkeeping stays out of the user's sight.
     const DWORD attributes = GetFileAttributesA(installer::InstallDataFolder(folder).c_str());
     EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
@@ -95,7 +98,11 @@ TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
     const char* const damaged[] = {
         "",                                                // empty file
         "F 1 a\r\n",                                       // no header
-        "Tolvane install record 2\r\nF 1 a\r\n",           // a later format
+        "Tolvane install record 3\r\nF 1 a\r\n",           // a later format
+        "Tolvane install record 1\r\nS desktop\r\n",       // a shortcut in the format before shortcuts
+        "Tolvane install record 2\r\nS start\r\n",         // a place the installer does not know
+        "Tolvane install record 2\r\nS ..\\..\\x\r\n",     // a path where a place belongs
+        "Tolvane install record 2\r\nS desktop\r\nS desktop\r\n",  // one place twice
         "Tolvane install record 1\r\nF 1 a\r\nF 2 b",      // the last line cut off
         "Tolvane install record 1\r\nF x a\r\n",           // a size that is no number
         "Tolvane install record 1\r\nF 1a\r\n",            // no blank after the size
@@ -107,4 +114,30 @@ TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
         WriteRecordFile(box.root(), text);
         EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << text;
     }
+}
+
+// The uninstaller removes the shortcuts that the record names; a record of the
+// format before them stands for the desktop shortcut that its installer wrote,
+// and its items read as they always did.
+TEST(InstallRecord, ShortcutPlacesOfEachFormat) {
+    Sandbox box;
+    struct Case {
+        const char* text;
+        std::vector<std::string> shortcuts;
+    };
+    const Case cases[] = {
+        {"Tolvane install record 1\r\nD a\r\nF 3 a\\b\r\n", {"desktop"}},
+        {"Tolvane install record 2\r\nS programs\r\nD a\r\nF 3 a\\b\r\n", {"programs"}},
+        {"Tolvane install record 2\r\nD a\r\nS desktop\r\nF 3 a\\b\r\nS programs\r\n", {"desktop", "programs"}},
+    };
+    const std::vector<RecordedItem> items = {{"a", true, 0}, {"a\\b", false, 3}};
+    for (const Case& c : cases) {
+        WriteRecordFile(box.root(), c.text);
+        EXPECT_EQ(installer::ReadInstallRecord(box.root()), items) << c.text;
+        EXPECT_EQ(installer::ReadRecordedShortcuts(box.root()), c.shortcuts) << c.text;
+    }
+    // What the installer writes names every place, and is read back whole.
+    ASSERT_TRUE(installer::WriteInstallRecord(box.root(), items));
+    EXPECT_EQ(installer::ReadInstallRecord(box.root()), items);
+    EXPECT_EQ(installer::ReadRecordedShortcuts(box.root()), (std::vector<std::string>{"desktop", "programs"}));
 }
