@@ -2,6 +2,7 @@
 #include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/read_path.h"
 
 #include <windows.h>
 #include <charconv>
@@ -11,7 +12,7 @@ namespace installer {
 namespace {
 
 // A record line (bookkeeping_format.h).
-std::optional<RecordedItem> ParseLine(const std::string& line) {
+std::optional<RecordedItem> ParseLine(const std::string& installFolder, const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
     std::size_t pathStart = 2;
@@ -25,9 +26,9 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
     } else {
         return std::nullopt;
     }
-    item.path = line.substr(pathStart);
-    // A lead byte is never "\", so the first byte tells a leading separator.
-    if (item.path.empty() || item.path[0] == '\\') return std::nullopt;
+    std::optional<std::string> path = PathReadFromFolder(installFolder, line.substr(pathStart));
+    if (!path) return std::nullopt;
+    item.path = std::move(*path);
     return item;
 }
 
@@ -36,6 +37,10 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
 std::string PathKey(std::string path) {
     if (!path.empty()) (void)CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
     return path;
+}
+
+bool HasInstallRecord(const std::string& installFolder) {
+    return GetFileAttributesA(RecordPath(installFolder).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
@@ -54,7 +59,7 @@ std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& in
             header = false;
             continue;
         }
-        std::optional<RecordedItem> item = ParseLine(line);
+        std::optional<RecordedItem> item = ParseLine(installFolder, line);
         if (!item) return std::nullopt;
         items.push_back(std::move(*item));
     }
