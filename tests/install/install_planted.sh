@@ -80,10 +80,12 @@ silent_run() {
   install_with /S '/LOG=D:\setup\t.log'
   RESULT=$(log_lines "$SETUP_DIR/t.log" | sed -n '/^安装\(成功\|失败\)。$/,$p')
 }
-# window_run: the installer in its window: the error box's reason, or the end of a run that installs.
+# window_run: the installer in its window: the error box's reason when one is expected, or the end of a
+# run that installs.
 window_run() {
   start_installer && click_install || return 1
-  if box=$(tolvane_find_msgbox "Tolvane安装程序" "$INSTALL_WAIT" 2>/dev/null); then
+  if [ -n "$expected" ]; then
+    box=$(tolvane_find_msgbox "Tolvane安装程序" "$INSTALL_WAIT") || return 1
     RESULT=$(tolvane_msgbox_text "$box" | sed -n 3p)
     tolvane_dismiss_msgbox "$box" && click_at 596 20 && tolvane_wait_exit "$INSTALLER_PID" 20 >/dev/null
   else
@@ -132,18 +134,45 @@ tolvane_check "the previous install" previous_install
 tolvane_check "stale backups of readme.txt (the second file moved)" eval 'backup backup 1 && backup backup-1a2b 1'
 printf 'edited by the user\r\n' >"$INSTALL_DIR/readme.txt"
 before=$(cd "$INSTALL_DIR" && find . -path ./$INSTALL_DATA -prune -o -type f -exec md5sum {} + | LC_ALL=C sort)
-tolvane_check "a reinstall whose first entry is damaged" \
+head -c 100000 /dev/urandom | base64 >"$PAYLOAD_SRC/data.bin"
+tolvane_check "a reinstall whose first entry, a new data.bin, is damaged" \
   eval 'make_payload "$INSTALL_SCRATCH/n.dat" data.bin readme.txt Tolvane.exe && corrupt_copy "$INSTALL_SCRATCH/n.dat" "$SETUP_DIR/qzr.dat"'
 tolvane_check "it fails" eval 'install_with /S && tolvane_equal 1 "$TOLVANE_EXIT"'
 tolvane_check "the user's edit is kept, and every file as it was" tolvane_equal "$before" \
   "$(cd "$INSTALL_DIR" && find . -path ./$INSTALL_DATA -prune -o -type f -exec md5sum {} + | LC_ALL=C sort)"
 tolvane_check "the stale backups are gone" tolvane_equal record "$(ls -A "$DATA")"
 
-# descriptors LOG: the descriptors the installer handed to Wine's server for D:\tolv and its bookkeeping folder.
-descriptors() { grep -a -E 'create_file|set_security_object' "$1" | grep -a -o 'sd={[^}]*}' ; }
-echo "--- the folder's descriptor"
+# The protected DACL's entries as Wine's server trace prints them: SYSTEM, Administrators and the user
+# (S-1-5-21-...) full control, Users read and execute, each inherited by the files and folders below.
+full='type=ACCESS_ALLOWED,flags=3,mask=1f01ff'
+ENTRIES="\\{$full,sid=S-1-5-18\\},\\{$full,sid=S-1-5-32-544\\},\\{$full,sid=S-1-5-21-[0-9-]+\\},"
+ENTRIES+="\\{type=ACCESS_ALLOWED,flags=3,mask=1200a9,sid=S-1-5-32-545\\}"
+# traced_install: a silent install while Wine's server traces every request into TRACE.
+traced_install() {
+  TRACE=$TOLVANE_OUTPUT/trace-$TOLVANE_RUNS.txt
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  # In the foreground of a background job: a server that detaches stops its trace. A client that comes
+  # before the server listens finds it running when it tries to start one, and connects.
+  (wineserver -f -p -d1 </dev/null >/dev/null 2>"$TRACE" &)
+  install_with /S
+  tolvane_restart_server
+  [ "$TOLVANE_EXIT" = 0 ]
+}
+# created_protected NAME: the trace shows NAME (as the server names it) created, with a protected DACL (control
+# 0x1404) and no owner, which the system gives.
+created_protected() {
+  grep -a -F "name=L\"$1\"}" "$TRACE" | grep -a -q -E \
+    "create_file\(.*create=2,.*sd=\{control=00001404,owner=<not present>,group=<not present>,sacl=\{\},dacl=\{$ENTRIES\}\},"
+}
+echo "--- the folders' descriptors"
 rm -rf "$INSTALL_DIR"
 cp "$GOOD" "$SETUP_DIR/qzr.dat"
-tolvane_check "a fresh install, traced" eval 'WINEDEBUG=+server install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
-tolvane_check "the trace shows the descriptors" test -s "$TOLVANE_OUTPUT/run-$TOLVANE_RUNS.err"
-cp "$TOLVANE_OUTPUT/run-$TOLVANE_RUNS.err" "$TOLVANE_OUTPUT/fresh-trace.txt"
+tolvane_check "a first install, traced" traced_install
+tolvane_check "the install folder is created with the protected DACL" created_protected '\\??\\D:\\tolv'
+tolvane_check "and so is the bookkeeping folder" created_protected '\\??\\D:\\tolv\\.tolvane'
+tolvane_check "a reinstall over it, traced" traced_install
+# Asked to protect the DACL (0x80000000 with owner and DACL: 0x80000005), Wine merges the parent's entries in
+# after the DACL given, which Windows would not: only the entries given are checked.
+tolvane_check "the elevated run makes Administrators the owner and sets the protected DACL" grep -a -q -E \
+  "set_security_object\(.*security_info=80000005, sd=\{control=[0-9a-f]+,owner=S-1-5-32-544,group=<not present>,sacl=\{\},dacl=\{$ENTRIES" "$TRACE"
