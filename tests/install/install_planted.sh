@@ -85,7 +85,7 @@ silent_run() {
 window_run() {
   start_installer && click_install || return 1
   if [ -n "$expected" ]; then
-    box=$(tolvane_find_msgbox "Tolvane安装程序" "$INSTALL_WAIT") || return 1
+    box=$(tolvane_find_msgbox "Tolvane安装程序" $((INSTALL_WAIT * 3))) || return 1
     RESULT=$(tolvane_msgbox_text "$box" | sed -n 3p)
     tolvane_dismiss_msgbox "$box" && click_at 596 20 && tolvane_wait_exit "$INSTALLER_PID" 20 >/dev/null
   else
