@@ -88,11 +88,14 @@ FolderSecurity SecureInstallFolder(const std::string& folder) {
     if (!descriptor || !GetSecurityDescriptorOwner(descriptor.get(), &owner, &defaulted) ||
         !GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) || !present)
         return FolderSecurity::Failed;
-    return SetSecurityInfo(handle.get(), SE_FILE_OBJECT,
-                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                           owner, nullptr, dacl, nullptr) == ERROR_SUCCESS
-               ? FolderSecurity::Secured
-               : FolderSecurity::Failed;
+    // SetSecurityInfo carries the DACL down to everything in the folder. Some systems (Wine) merge the
+    // parent's entries into it there, so the folder's own descriptor is then written as it is.
+    if (SetSecurityInfo(handle.get(), SE_FILE_OBJECT,
+                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        owner, nullptr, dacl, nullptr) != ERROR_SUCCESS ||
+        !SetKernelObjectSecurity(handle.get(), OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, descriptor.get()))
+        return FolderSecurity::Failed;
+    return FolderSecurity::Secured;
 }
 
 }  // namespace installer

@@ -41,7 +41,8 @@ outside_state() {
 # previous_install: the payload installed silently, a file of the user's beside it, the victims fresh.
 previous_install() {
   rm -rf "$INSTALL_DIR"
-  cp "$GOOD" "$SETUP_DIR/qzr.dat" && install_with /S && [ "$TOLVANE_EXIT" = 0 ] || return 1
+  cp "$GOOD" "$SETUP_DIR/qzr.dat" && install_with /S '/LOG=D:\setup\previous.log' || return 1
+  [ "$TOLVANE_EXIT" = 0 ] || { log_lines "$SETUP_DIR/previous.log" | tail -n 3 >&2; return 1; }
   printf 'mine\r\n' >"$INSTALL_DIR/user.txt"
   fresh_outside
 }
