@@ -57,7 +57,8 @@ bool RunsElevated() {
 }
 
 bool MakeProtectedFolder(const std::string& path) {
-    const UniqueLocal descriptor = ProtectedDescriptor(false);
+    // Owned by Administrators when elevated, as the system would make it and as securing it again leaves it.
+    const UniqueLocal descriptor = ProtectedDescriptor(RunsElevated());
     if (!descriptor) return false;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
     return CreateDirectoryW(WideText(path).c_str(), &attributes) != FALSE;

@@ -15,8 +15,9 @@ enum class FolderSecurity { Secured, Link, Failed };
 // True when the process runs with an elevated token.
 bool RunsElevated();
 
-// Makes the folder's last level with the protected DACL; false when it cannot
-// be made (GetLastError tells why; ERROR_ALREADY_EXISTS when something is there).
+// Makes the folder's last level with the protected DACL, owned by
+// Administrators when the run is elevated; false when it cannot be made
+// (GetLastError tells why; ERROR_ALREADY_EXISTS when something is there).
 bool MakeProtectedFolder(const std::string& path);
 
 // Makes the install folder with the protected DACL, the missing folders above

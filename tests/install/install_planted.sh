@@ -161,10 +161,10 @@ traced_install() {
   [ "$TOLVANE_EXIT" = 0 ]
 }
 # created_protected NAME: the trace shows NAME (as the server names it) created, with a protected DACL (control
-# 0x1404) and no owner, which the system gives.
+# 0x1404), owned by Administrators: the run is elevated.
 created_protected() {
   grep -a -F "name=L\"$1\"}" "$TRACE" | grep -a -q -E \
-    "create_file\(.*create=2,.*sd=\{control=00001404,owner=<not present>,group=<not present>,sacl=\{\},dacl=\{$ENTRIES\}\},"
+    "create_file\(.*create=2,.*sd=\{control=00001404,owner=S-1-5-32-544,group=<not present>,sacl=\{\},dacl=\{$ENTRIES\}\},"
 }
 echo "--- the folders' descriptors"
 rm -rf "$INSTALL_DIR"
