@@ -23,7 +23,6 @@ bool IsBackupName(const std::wstring& name) {
                                                           static_cast<int>(kLength), TRUE) == CSTR_EQUAL;
 }
 
-// A file that may have been left read-only: only when it refuses the delete are its attributes reset.
 void RemoveWideTree(const std::wstring& folder, Contents files) {
     std::vector<std::wstring> folders, found;
     WIN32_FIND_DATAW item;
