@@ -18,9 +18,14 @@
 // each change it names; a last line cut off by the end of the file is left out:
 //   Tolvane install journal 1      the header: the file and its version
 //   R                              the run made the install folder
+//   K <name>                       the run's backups are in the folder <name>,
+//                                  one part, in the data folder; written
+//                                  before the first B line
 //   F <path>  /  D <path>          the run makes this file / folder
 //   B <n> <attributes> <path>      the file at <path>, with these attributes
 //                                  (decimal), is moved to backup number <n>
+//                                  in the folder of the K line ("backup" in a
+//                                  journal without one)
 //   S <path>  /  T <path>          after the commit, the previous install's
 //                                  file / folder at <path> goes
 //   C                              committed: the new record is complete
@@ -32,6 +37,10 @@
 // and any line of a kind it does not know, because the next run of any
 // version must settle it: a new journal version keeps every kind above with
 // its meaning, and may add only kinds that an older reader can safely skip.
+// K is not such a kind (a reader without it would look for the backups in the
+// wrong folder): it belongs to version 1. A line of a known kind that is not
+// in its form, or a path that breaks the folder's path rules (read_path.h),
+// makes the journal damaged: nothing it names is touched.
 // A change that breaks either rule is a new file name, not a new version.
 namespace installer {
 
@@ -50,6 +59,7 @@ enum class RecordKind : char {
 // The first character of a journal line.
 enum class JournalKind : char {
     MadeInstallFolder = 'R',
+    BackupFolder = 'K',
     MadeFile = 'F',
     MadeFolder = 'D',
     Moved = 'B',

@@ -2,6 +2,7 @@
 #include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/read_path.h"
 #include "installer/engine/shortcut_places.h"
 
 #include <windows.h>
@@ -27,8 +28,8 @@ bool ParseShortcut(const std::string& line, std::vector<std::string>* shortcuts)
     return true;
 }
 
-// A file or folder line (bookkeeping_format.h).
-std::optional<RecordedItem> ParseLine(const std::string& line) {
+// A file or folder line (bookkeeping_format.h), its path held to the folder's path rules.
+std::optional<RecordedItem> ParseLine(const std::string& installFolder, const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
     std::size_t pathStart = 2;
@@ -42,9 +43,9 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
     } else {
         return std::nullopt;
     }
-    item.path = line.substr(pathStart);
-    // A lead byte is never "\", so the first byte tells a leading separator.
-    if (item.path.empty() || item.path[0] == '\\') return std::nullopt;
+    std::optional<std::string> path = PathReadFromFolder(installFolder, line.substr(pathStart));
+    if (!path) return std::nullopt;
+    item.path = std::move(*path);
     return item;
 }
 
@@ -66,7 +67,7 @@ std::optional<Record> ReadRecord(const std::string& installFolder) {
             continue;
         }
         if (withShortcuts && ParseShortcut(line, &record.shortcuts)) continue;
-        std::optional<RecordedItem> item = ParseLine(line);
+        std::optional<RecordedItem> item = ParseLine(installFolder, line);
         if (!item) return std::nullopt;
         record.items.push_back(std::move(*item));
     }
@@ -80,6 +81,10 @@ std::optional<Record> ReadRecord(const std::string& installFolder) {
 std::string PathKey(std::string path) {
     if (!path.empty()) (void)CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
     return path;
+}
+
+bool HasInstallRecord(const std::string& installFolder) {
+    return GetFileAttributesA(RecordPath(installFolder).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {

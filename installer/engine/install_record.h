@@ -22,13 +22,17 @@ struct RecordedItem {
 };
 
 // The items of the last successful install into this folder, in install order (a folder before what it holds);
-// std::nullopt when there is no record or it cannot be read.
+// std::nullopt when there is no record, it cannot be read, or a row breaks the folder's path rules
+// (read_path.h): such a record is damaged, and nothing it names may be touched.
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder);
 
 // The places (keys of installer/engine/shortcut_places.h) where that install wrote its shortcuts; the
 // desktop for a record of the installers that did not name them, which wrote that one alone. std::nullopt
 // as for ReadInstallRecord.
 std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder);
+
+// Whether there is a record (data_folder.h), readable or not.
+bool HasInstallRecord(const std::string& installFolder);
 
 // Writes the record atomically (a new file renamed over the old, flushed), with every shortcut place;
 // false on failure.

@@ -45,7 +45,8 @@ private:
 //  3. take the folder's lock, so that no two installers unpack into one folder
 //     at once; another installer's run is logged and waited for (FolderNotLocked);
 //  4. begin (a stop requested before now leaves the folder untouched);
-//  5. settle the journal of a run that ended without settling it;
+//  5. secure the folder, settle the journal of a run that ended without
+//     settling it, and refuse damaged bookkeeping or links in it (folder_guard.h);
 //  6. list the entries and refuse a payload that does not fit on the volume;
 //  7. begin the transaction: the folder made when missing, the journal opened;
 //  8. unpack, logging every entry; the transaction backs up what each replaces;

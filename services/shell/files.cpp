@@ -16,19 +16,35 @@ bool CreateFolder(const std::string& path) {
     return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
 }
 
-bool DeleteFileClearingReadOnly(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return true;
+namespace {
+
+// The ANSI and the wide forms of the calls that the delete below makes.
+BOOL DeleteByName(const char* path) { return DeleteFileA(path); }
+BOOL DeleteByName(const wchar_t* path) { return DeleteFileW(path); }
+DWORD AttributesOf(const char* path) { return GetFileAttributesA(path); }
+DWORD AttributesOf(const wchar_t* path) { return GetFileAttributesW(path); }
+BOOL SetAttributes(const char* path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
+BOOL SetAttributes(const wchar_t* path, DWORD attributes) { return SetFileAttributesW(path, attributes); }
+
+template <typename Char>
+bool DeleteClearingReadOnly(const Char* path) {
+    if (DeleteByName(path)) return true;
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
-        const DWORD attributes = GetFileAttributesA(path.c_str());
+        const DWORD attributes = AttributesOf(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-            SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-            if (DeleteFileA(path.c_str())) return true;
+            SetAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            if (DeleteByName(path)) return true;
             error = GetLastError();
         }
     }
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+}  // namespace
+
+bool DeleteFileClearingReadOnly(const std::string& path) { return DeleteClearingReadOnly(path.c_str()); }
+bool DeleteFileClearingReadOnly(const std::wstring& path) { return DeleteClearingReadOnly(path.c_str()); }
 
 bool RenameOpenFile(HANDLE file, const std::string& target, bool replace) {
     const int length = MultiByteToWideChar(CP_ACP, 0, target.c_str(), -1, nullptr, 0);

@@ -109,11 +109,29 @@ TEST(InstallRecord, WhatIsNotARecordReadsAsNone) {
         "Tolvane install record 1\r\nX a\r\n",             // an unknown kind
         "Tolvane install record 1\r\nD \\a\r\n",           // a path from the drive's root
         "Tolvane install record 1\r\nD \r\n",              // an empty path
+        // Paths that the folder's rules refuse: whoever could write the folder could have written them.
+        "Tolvane install record 1\r\nF 1 ../a\r\n",         // climbing out with "/"
+        "Tolvane install record 1\r\nF 1 b\\..\\..\\a\r\n",  // climbing out with "\" below a folder
+        "Tolvane install record 1\r\nF 1 .. .\\a\r\n",     // through a part that Windows trims to ".."
+        "Tolvane install record 1\r\nF 1 c:\\a\r\n",       // a drive
+        "Tolvane install record 1\r\nF 1 a:s\r\n",          // a stream
+        "Tolvane install record 1\r\nF 1 b\\NUL.txt\r\n",  // a device
+        "Tolvane install record 1\r\nD b\\\r\n",           // a trailing separator
     };
     for (const char* text : damaged) {
         WriteRecordFile(box.root(), text);
         EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << text;
     }
+    WriteRecordFile(box.root(), "Tolvane install record 1\r\nF 1 " + std::string(300, 'a') + "\r\n");
+    EXPECT_FALSE(installer::ReadInstallRecord(box.root())) << "a path too long below the folder";
+}
+
+TEST(InstallRecord, ReadsSlashesAsBackslashes) {
+    Sandbox box;
+    WriteRecordFile(box.root(), "Tolvane install record 1\r\nD b\r\nF 1 b/a\r\n");
+    const std::optional<std::vector<installer::RecordedItem>> items = installer::ReadInstallRecord(box.root());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, (std::vector<installer::RecordedItem>{{"b", true, 0}, {"b\\a", false, 1}}));
 }
 
 // The uninstaller removes the shortcuts that the record names; a record of the
