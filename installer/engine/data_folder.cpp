@@ -1,5 +1,6 @@
 #include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/folder_security.h"
 #include "installer/engine/install_record.h"
 #include "installer/product.h"
 #include "services/shell/wide.h"
@@ -14,23 +15,26 @@ std::string InstallDataFolder(const std::string& installFolder) {
 std::string RecordPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\record"; }
 std::string NewRecordPath(const std::string& installFolder) { return NewFileName(RecordPath(installFolder)); }
 std::string JournalPath(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\journal"; }
-std::string BackupFolder(const std::string& installFolder) { return InstallDataFolder(installFolder) + "\\backup"; }
+std::string BackupFolder(const std::string& installFolder, const std::string& name) {
+    return InstallDataFolder(installFolder) + "\\" + name;
+}
 
 uint32_t BackupGroup(uint32_t backup) { return backup / kBackupsPerGroup; }
-std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup) {
-    return BackupFolder(installFolder) + "\\" + std::to_string(BackupGroup(backup));
+std::string BackupGroupFolder(const std::string& backupFolder, uint32_t backup) {
+    return backupFolder + "\\" + std::to_string(BackupGroup(backup));
 }
-std::string BackupPath(const std::string& installFolder, uint32_t backup) {
-    return BackupGroupFolder(installFolder, backup) + "\\" + std::to_string(backup);
+std::string BackupPath(const std::string& backupFolder, uint32_t backup) {
+    return BackupGroupFolder(backupFolder, backup) + "\\" + std::to_string(backup);
 }
 
 bool MakeInstallDataFolder(const std::string& installFolder) {
-    const std::wstring folder = shell::Utf16(InstallDataFolder(installFolder));
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-        const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const std::string folder = InstallDataFolder(installFolder);
+    const std::wstring wide = shell::Utf16(folder);
+    if (!MakeProtectedFolder(folder)) {
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    (void)SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    (void)SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN);
     return true;
 }
 

@@ -4,7 +4,8 @@
 //   record          the install record of the last successful install (install_record.h)
 //   record.new      the next record, written before the commit renames it over record
 //   journal         the journal of a run that is changing the folder (install_journal.h)
-//   backup\G\N      backup number N of a file the run replaced, in group G = N / kBackupsPerGroup
+//   backup-X\G\N    backup number N of a file the run replaced, in group G = N / kBackupsPerGroup,
+//                   in the folder of that run (its journal names it; X is made fresh for each run)
 // Nothing else of the installer's is kept in the install folder but the
 // uninstaller (product::kUninstallerFile).
 #include <cstdint>
@@ -16,15 +17,18 @@ std::string InstallDataFolder(const std::string& installFolder);
 std::string RecordPath(const std::string& installFolder);
 std::string NewRecordPath(const std::string& installFolder);
 std::string JournalPath(const std::string& installFolder);
-std::string BackupFolder(const std::string& installFolder);
+
+// The folder of a run's backups, by the name its journal gives (backup_folders.h).
+std::string BackupFolder(const std::string& installFolder, const std::string& name);
 
 // Backups go into group folders of kBackupsPerGroup: making a name in a folder
 // looks through the folder's names for one that differs only in case, so one
 // folder of thousands of backups would cost each backup more than the last.
 constexpr uint32_t kBackupsPerGroup = 128;
 uint32_t BackupGroup(uint32_t backup);
-std::string BackupGroupFolder(const std::string& installFolder, uint32_t backup);
-std::string BackupPath(const std::string& installFolder, uint32_t backup);
+// Where backup number n of the backups in backupFolder lies, and its group's folder.
+std::string BackupGroupFolder(const std::string& backupFolder, uint32_t backup);
+std::string BackupPath(const std::string& backupFolder, uint32_t backup);
 
 // The data folder made when missing (hidden, so that the installed tree looks as the payload does); false
 // when it cannot be made.

@@ -29,6 +29,9 @@ std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo
                  std::to_string(InMegabytes(failure.available, false)) + texts::kNoSpaceEnd;
         break;
     case unpack::Failure::Stopped: reason = texts::kCancelled; break;
+    case unpack::Failure::FolderNotSecured: reason = texts::kFolderNotSecured + failure.path; break;
+    case unpack::Failure::BookkeepingDamaged: reason = texts::kBookkeepingDamaged + failure.path; break;
+    case unpack::Failure::LinkInFolder: reason = texts::kLinkInFolder + failure.path; break;
     case unpack::Failure::None: reason = texts::kUnpackNotStarted; break;
     }
     return reason;

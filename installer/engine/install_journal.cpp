@@ -1,16 +1,19 @@
 #include "installer/engine/install_journal.h"
+#include "installer/engine/backup_folders.h"
 #include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/folder_links.h"
 #include "installer/engine/install_record.h"
+#include "installer/engine/read_path.h"
 
 #include <windows.h>
 #include <charconv>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "services/shell/shell.h"
 #include "services/shell/wide.h"
-#include "services/unpack/name_rules.h"
 
 namespace installer {
 
@@ -22,6 +25,15 @@ char Kind(JournalKind kind) { return static_cast<char>(kind); }
 std::string Line(JournalKind kind) { return std::string(1, Kind(kind)) + "\r\n"; }
 std::string Line(JournalKind kind, const std::string& rest) { return std::string(1, Kind(kind)) + " " + rest + "\r\n"; }
 
+// A kind this reader knows.
+bool Known(char kind) {
+    for (const JournalKind known : {JournalKind::MadeInstallFolder, JournalKind::MadeFile, JournalKind::MadeFolder,
+                                    JournalKind::Moved, JournalKind::StaleFile, JournalKind::StaleFolder,
+                                    JournalKind::Committed, JournalKind::BackupFolder})
+        if (kind == Kind(known)) return true;
+    return false;
+}
+
 struct Moved {
     uint32_t backup = 0;
     uint32_t attributes = 0;
@@ -29,6 +41,7 @@ struct Moved {
 };
 
 struct Journal {
+    std::string backups = "backup";  // the folder of its backups; an earlier version's journal names none
     bool madeFolder = false;
     bool committed = false;
     std::vector<std::pair<bool, std::string>> made;  // (folder, path), in order
@@ -45,8 +58,11 @@ bool ReadNumber(const std::string& line, std::size_t& at, uint32_t& value) {
 }
 
 // A line cut off by the end of the file was being written when the run
-// ended: the change it names was not begun, so it is left out.
-Journal ParseJournal(const std::string& text) {
+// ended: the change it names was not begun, so it is left out. A line of a
+// kind this reader knows that is not in its form, and any path that breaks the
+// folder's rules, makes the journal damaged: what lies in the folder can be
+// changed by others. A line of a kind it does not know is skipped.
+std::optional<Journal> ParseJournal(const std::string& installFolder, const std::string& text) {
     Journal journal;
     std::size_t at = text.find('\n');
     if (at == std::string::npos) return journal;
@@ -56,30 +72,46 @@ Journal ParseJournal(const std::string& text) {
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() == 1 && line[0] == Kind(JournalKind::MadeInstallFolder)) journal.madeFolder = true;
-        if (line.size() == 1 && line[0] == Kind(JournalKind::Committed)) journal.committed = true;
-        if (line.size() < 3 || line[1] != ' ') continue;
+        if (line.size() == 1 && line[0] == Kind(JournalKind::MadeInstallFolder)) {
+            journal.madeFolder = true;
+            continue;
+        }
+        if (line.size() == 1 && line[0] == Kind(JournalKind::Committed)) {
+            journal.committed = true;
+            continue;
+        }
+        if (line.size() < 3 || line[1] != ' ') {
+            if (Known(line.empty() ? '\0' : line[0])) return std::nullopt;
+            continue;  // a kind of a later version: skipped (bookkeeping_format.h)
+        }
         const std::string rest = line.substr(2);
-        // The journal is ours, but what lies in the folder can be changed: no path may lead out of it.
-        const auto inside = [](const std::string& path) {
-            return !path.empty() && unpack::StaysInside(path);
-        };
         switch (static_cast<JournalKind>(line[0])) {
         case JournalKind::MadeFile:
         case JournalKind::MadeFolder:
-            if (inside(rest)) journal.made.emplace_back(line[0] == Kind(JournalKind::MadeFolder), rest);
-            break;
         case JournalKind::StaleFile:
-        case JournalKind::StaleFolder:
-            if (inside(rest)) journal.stale.emplace_back(line[0] == Kind(JournalKind::StaleFolder), rest);
+        case JournalKind::StaleFolder: {
+            std::optional<std::string> path = PathReadFromFolder(installFolder, rest);
+            if (!path) return std::nullopt;
+            const JournalKind kind = static_cast<JournalKind>(line[0]);
+            auto& list = kind == JournalKind::MadeFile || kind == JournalKind::MadeFolder ? journal.made : journal.stale;
+            list.emplace_back(kind == JournalKind::MadeFolder || kind == JournalKind::StaleFolder, std::move(*path));
             break;
+        }
+        case JournalKind::BackupFolder: {
+            // One part, directly in the data folder.
+            const std::optional<std::string> name = PathReadFromFolder(InstallDataFolder(installFolder), rest);
+            if (!name || name->find('\\') != std::string::npos) return std::nullopt;
+            journal.backups = *name;
+            break;
+        }
         case JournalKind::Moved: {
             Moved moved;
             std::size_t from = 2;
-            if (ReadNumber(line, from, moved.backup) && ReadNumber(line, from, moved.attributes)) {
-                moved.path = line.substr(from);
-                if (inside(moved.path)) journal.moved.push_back(std::move(moved));
-            }
+            if (!ReadNumber(line, from, moved.backup) || !ReadNumber(line, from, moved.attributes)) return std::nullopt;
+            std::optional<std::string> path = PathReadFromFolder(installFolder, line.substr(from));
+            if (!path) return std::nullopt;
+            moved.path = std::move(*path);
+            journal.moved.push_back(std::move(moved));
             break;
         }
         default: break;  // a kind of a later version: skipped (bookkeeping_format.h)
@@ -90,46 +122,33 @@ Journal ParseJournal(const std::string& text) {
 
 bool Exists(const std::string& path) { return GetFileAttributesW(shell::Utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-enum class Contents { Kept, Deleted };
-
-// Removes the folder and every folder below it that is empty, bottom up; with
-// Contents::Deleted, every file in them first.
-void RemoveFolders(const std::string& folder, Contents files) {
-    std::vector<std::string> folders, found;
-    WIN32_FIND_DATAW item;
-    UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder + "\\*").c_str(), &item));
-    if (search) {
-        do {
-            const std::string name = shell::Utf8(item.cFileName);
-            if (!(item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                found.push_back(folder + "\\" + name);
-            else if (name != "." && name != "..")
-                folders.push_back(folder + "\\" + name);
-        } while (FindNextFileW(search.get(), &item));
-    }
-    search.reset();
-    if (files == Contents::Deleted)
-        for (const std::string& file : found) (void)shell::DeleteFileClearingReadOnly(file);
-    for (const std::string& below : folders) RemoveFolders(below, files);
-    (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
+// The path below the install folder goes through no link, itself included.
+bool Plain(const std::string& installFolder, const std::string& relative) {
+    return LinkOnPath(installFolder, relative).empty();
 }
 
-bool Undo(const std::string& installFolder, const Journal& journal) {
+Settled Undo(const std::string& installFolder, const Journal& journal) {
     std::unordered_set<std::string> moved;
     for (const Moved& m : journal.moved) moved.insert(PathKey(m.path));
     for (auto it = journal.made.rbegin(); it != journal.made.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
+        if (!Plain(installFolder, it->second)) continue;
         if (it->first)
             (void)RemoveDirectoryW(shell::Utf16(path).c_str());
         else if (!moved.count(PathKey(it->second)))
             (void)shell::DeleteFileClearingReadOnly(path);
     }
     bool restored = true;
+    const std::string backups = BackupFolder(installFolder, journal.backups);
     for (auto it = journal.moved.rbegin(); it != journal.moved.rend(); ++it) {
-        const std::string backup = BackupPath(installFolder, it->backup);
+        const std::string backup = BackupPath(backups, it->backup);
         // Without its backup the file was never moved: what is at its path is the user's own.
-        if (!Exists(backup)) continue;
+        if (!Plain(installFolder, backup.substr(installFolder.size() + 1)) || !Exists(backup)) continue;
         const std::string path = installFolder + "\\" + it->path;
+        if (!Plain(installFolder, it->path)) {
+            restored = false;
+            continue;
+        }
         (void)shell::DeleteFileClearingReadOnly(path);
         if (!MoveFileExW(shell::Utf16(backup).c_str(), shell::Utf16(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
             restored = false;
@@ -137,30 +156,32 @@ bool Undo(const std::string& installFolder, const Journal& journal) {
         }
         (void)SetFileAttributesW(shell::Utf16(path).c_str(), it->attributes);
     }
-    if (!restored) return false;
+    if (!restored) return Settled::NotRestored;
     (void)DeleteFileW(shell::Utf16(NewRecordPath(installFolder)).c_str());
-    RemoveFolders(BackupFolder(installFolder), Contents::Kept);
-    if (!DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str())) return false;
+    RemoveTree(backups, Contents::Kept);
+    if (!DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str())) return Settled::NotRestored;
     if (journal.madeFolder)
-        RemoveFolders(installFolder, Contents::Kept);
+        RemoveTree(installFolder, Contents::Kept);
     else
         (void)RemoveDirectoryW(shell::Utf16(InstallDataFolder(installFolder)).c_str());  // gone unless a record is kept there
-    return true;
+    return Settled::Done;
 }
 
-bool Finish(const std::string& installFolder, const Journal& journal) {
+Settled Finish(const std::string& installFolder, const Journal& journal) {
     if (Exists(NewRecordPath(installFolder)) && !ReplaceInstallRecord(installFolder))
-        return false;
+        return Settled::NotRestored;
     for (auto it = journal.stale.rbegin(); it != journal.stale.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
+        if (!Plain(installFolder, it->second)) continue;
         if (it->first)
             (void)RemoveDirectoryW(shell::Utf16(path).c_str());  // a folder the user keeps files in stays
         else
             (void)shell::DeleteFileClearingReadOnly(path);
     }
-    // What is in the backup folder: a file the run kept as it was has no backup there.
-    RemoveFolders(BackupFolder(installFolder), Contents::Deleted);
-    return DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str());
+    // What is in the backup folder: a file the run kept as it was has no backup there. Backups that
+    // cannot go now are left to the next run, which deletes them: no journal names them any more.
+    RemoveTree(BackupFolder(installFolder, journal.backups), Contents::Deleted);
+    return DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str()) ? Settled::Done : Settled::NotRestored;
 }
 
 }  // namespace
@@ -188,15 +209,21 @@ std::string StaleLine(bool folder, const std::string& path) {
 }
 std::string CommitLine() { return Line(JournalKind::Committed); }
 
+std::string BackupFolderLine(const std::string& name) { return Line(JournalKind::BackupFolder, name); }
+
 bool HasJournal(const std::string& installFolder) { return Exists(JournalPath(installFolder)); }
 
-bool SettleJournal(const std::string& installFolder) {
-    if (!HasJournal(installFolder)) return true;
+Settled SettleJournal(const std::string& installFolder) {
+    if (!HasJournal(installFolder)) return Settled::Done;
     std::optional<std::string> text = ReadWholeFile(JournalPath(installFolder));
-    if (!text) return false;
-    if (std::optional<std::string> utf8 = Version1InUtf8(*text, kJournalHeaderCp936, kJournalHeader)) text = std::move(utf8);
-    const Journal journal = ParseJournal(*text);
-    return journal.committed ? Finish(installFolder, journal) : Undo(installFolder, journal);
+    if (!text) return Settled::NotRestored;
+    if (FirstLine(*text) == kJournalHeaderCp936) {
+        text = Cp936LinesInUtf8(*text);
+        if (!text) return Settled::Damaged;
+    }
+    const std::optional<Journal> journal = ParseJournal(installFolder, *text);
+    if (!journal) return Settled::Damaged;
+    return journal->committed ? Finish(installFolder, *journal) : Undo(installFolder, *journal);
 }
 
 }  // namespace installer

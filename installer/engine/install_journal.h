@@ -36,6 +36,10 @@ std::string StaleLine(bool folder, const std::string& path);
 // The new install is complete and its record written beside the old one.
 std::string CommitLine();
 
+// The run's backups are in the folder of this name in the data folder
+// (backup_folders.h); written before the first file is moved.
+std::string BackupFolderLine(const std::string& name);
+
 // True when the folder holds the journal of a run that did not end.
 bool HasJournal(const std::string& installFolder);
 
@@ -43,9 +47,13 @@ bool HasJournal(const std::string& installFolder);
 // undone (its files and folders removed, every moved file renamed back with
 // its attributes, the install folder removed when the run made it), one that
 // had is finished (its record put in place, the previous install's stale
-// files and the backups deleted). The journal then goes. True when there was
-// no journal or it was settled; false when a moved file could not be put
-// back, and the journal stays for the next run.
-bool SettleJournal(const std::string& installFolder);
+// files and the backups deleted). The journal then goes. Done when there was
+// no journal or it was settled; NotRestored when a moved file could not be
+// put back, and the journal stays for the next run. A journal with a line
+// that is not one of ours, or a path that breaks the rules of the folder's
+// paths, is Damaged: nothing it names is touched, and it stays. Nothing is
+// removed or restored through a link.
+enum class Settled { Done, NotRestored, Damaged };
+Settled SettleJournal(const std::string& installFolder);
 
 }  // namespace installer

@@ -2,6 +2,8 @@
 #include "installer/engine/bookkeeping_format.h"
 #include "installer/engine/data_folder.h"
 #include "installer/engine/durable_file.h"
+#include "installer/engine/read_path.h"
+#include "installer/engine/shortcut_places.h"
 
 #include <windows.h>
 #include <charconv>
@@ -15,8 +17,24 @@ namespace installer {
 
 namespace {
 
-// A record line (bookkeeping_format.h).
-std::optional<RecordedItem> ParseLine(const std::string& line) {
+struct Record {
+    std::vector<RecordedItem> items;
+    std::vector<std::string> shortcuts;
+};
+
+// A shortcut line (bookkeeping_format.h): a place that the table knows, once.
+bool ParseShortcut(const std::string& line, std::vector<std::string>* shortcuts) {
+    if (line.size() < 3 || line[0] != static_cast<char>(RecordKind::Shortcut) || line[1] != ' ') return false;
+    const std::string key = line.substr(2);
+    if (!FindShortcutPlace(key)) return false;
+    for (const std::string& known : *shortcuts)
+        if (known == key) return false;
+    shortcuts->push_back(key);
+    return true;
+}
+
+// A file or folder line (bookkeeping_format.h), its path held to the folder's path rules.
+std::optional<RecordedItem> ParseLine(const std::string& installFolder, const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
     std::size_t pathStart = 2;
@@ -30,9 +48,38 @@ std::optional<RecordedItem> ParseLine(const std::string& line) {
     } else {
         return std::nullopt;
     }
-    item.path = line.substr(pathStart);
-    if (item.path.empty() || item.path[0] == '\\' || !unpack::IsValidUtf8(item.path)) return std::nullopt;
+    std::optional<std::string> path = PathReadFromFolder(installFolder, line.substr(pathStart));
+    if (!path) return std::nullopt;
+    item.path = std::move(*path);
     return item;
+}
+
+std::optional<Record> ReadRecord(const std::string& installFolder) {
+    std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
+    if (!text) return std::nullopt;
+    if (text->find('\n') == std::string::npos) return std::nullopt;  // not even a whole header
+    const std::string_view header = FirstLine(*text);
+    const bool withShortcuts = header != kRecordHeaderCp936WithoutShortcuts;
+    if (header == kRecordHeaderCp936 || !withShortcuts) {
+        text = Cp936LinesInUtf8(*text);
+        if (!text) return std::nullopt;
+    } else if (header != kRecordHeader) {
+        return std::nullopt;
+    }
+    Record record;
+    for (std::size_t at = text->find('\n') + 1; at < text->size();) {
+        std::size_t end = text->find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // a cut-off last line: not a record we wrote
+        std::string line = text->substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (withShortcuts && ParseShortcut(line, &record.shortcuts)) continue;
+        std::optional<RecordedItem> item = ParseLine(installFolder, line);
+        if (!item) return std::nullopt;
+        record.items.push_back(std::move(*item));
+    }
+    if (!withShortcuts) record.shortcuts = {ShortcutPlaces().front().key};  // the one that version wrote
+    return record;
 }
 
 }  // namespace
@@ -43,47 +90,43 @@ std::string PathKey(const std::string& path) {
     return shell::Utf8(wide);
 }
 
-std::optional<std::string> Version1InUtf8(const std::string& text, const char* headerCp936, const char* header) {
+std::string_view FirstLine(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::optional<std::string> Cp936LinesInUtf8(const std::string& text) {
     const std::size_t end = text.find('\n');
-    if (end == std::string::npos) return std::nullopt;
-    const std::size_t firstSize = end > 0 && text[end - 1] == '\r' ? end - 1 : end;
-    if (std::string_view(text).substr(0, firstSize) != headerCp936) return std::nullopt;
-    // The header is ASCII, so only it changes. A last line cut off (perhaps
-    // inside a character) stays cut off, as "?": the readers judge it as such.
+    if (end == std::string::npos) return text;
+    // A last line cut off (perhaps inside a character) stays cut off, as "?":
+    // the readers judge it as such.
     const std::size_t whole = text.rfind('\n') + 1;
-    const std::optional<std::string> utf8 = unpack::CodePage936ToUtf8(text.substr(firstSize, whole - firstSize));
+    const std::optional<std::string> utf8 = unpack::CodePage936ToUtf8(text.substr(end, whole - end));
     if (!utf8) return std::nullopt;
-    return header + *utf8 + (whole < text.size() ? "?" : "");
+    return text.substr(0, end) + *utf8 + (whole < text.size() ? "?" : "");
+}
+
+bool HasInstallRecord(const std::string& installFolder) {
+    return GetFileAttributesW(shell::Utf16(RecordPath(installFolder)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder) {
-    std::optional<std::string> text = ReadWholeFile(RecordPath(installFolder));
-    if (!text) return std::nullopt;
-    // A version 1 record that does not convert keeps its header, which the header check below refuses.
-    if (std::optional<std::string> utf8 = Version1InUtf8(*text, kRecordHeaderCp936, kRecordHeader)) text = std::move(utf8);
-    std::vector<RecordedItem> items;
-    bool header = true;
-    for (std::size_t at = 0; at < text->size();) {
-        std::size_t end = text->find('\n', at);
-        if (end == std::string::npos) return std::nullopt;  // a cut-off last line: not a record we wrote
-        std::string line = text->substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (header) {
-            if (line != kRecordHeader) return std::nullopt;
-            header = false;
-            continue;
-        }
-        std::optional<RecordedItem> item = ParseLine(line);
-        if (!item) return std::nullopt;
-        items.push_back(std::move(*item));
-    }
-    if (header) return std::nullopt;
-    return items;
+    std::optional<Record> record = ReadRecord(installFolder);
+    if (!record) return std::nullopt;
+    return std::move(record->items);
+}
+
+std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder) {
+    std::optional<Record> record = ReadRecord(installFolder);
+    if (!record) return std::nullopt;
+    return std::move(record->shortcuts);
 }
 
 bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
     std::string text = std::string(kRecordHeader) + "\r\n";
+    for (const ShortcutPlace& place : ShortcutPlaces())
+        text += std::string(1, static_cast<char>(RecordKind::Shortcut)) + " " + place.key + "\r\n";
     for (const RecordedItem& item : items)
         text += item.folder ? std::string(1, static_cast<char>(RecordKind::Folder)) + " " + item.path + "\r\n"
                             : std::string(1, static_cast<char>(RecordKind::File)) + " " + std::to_string(item.size) +

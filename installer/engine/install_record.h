@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer/engine/data_folder.h"
@@ -22,10 +23,20 @@ struct RecordedItem {
 };
 
 // The items of the last successful install into this folder, in install order (a folder before what it holds);
-// std::nullopt when there is no record or it cannot be read.
+// std::nullopt when there is no record, it cannot be read, or a row breaks the folder's path rules
+// (read_path.h): such a record is damaged, and nothing it names may be touched.
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder);
 
-// Writes the record atomically (a new file renamed over the old, flushed); false on failure.
+// The places (keys of installer/engine/shortcut_places.h) where that install wrote its shortcuts; the
+// desktop for a record of the installers that did not name them, which wrote that one alone. std::nullopt
+// as for ReadInstallRecord.
+std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder);
+
+// Whether there is a record (data_folder.h), readable or not.
+bool HasInstallRecord(const std::string& installFolder);
+
+// Writes the record atomically (a new file renamed over the old, flushed), with every shortcut place;
+// false on failure.
 bool WriteInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
 
 // The two halves of WriteInstallRecord, for a caller that must put a step between them: the new record
@@ -37,9 +48,12 @@ bool ReplaceInstallRecord(const std::string& installFolder);
 // compares names.
 std::string PathKey(const std::string& path);
 
-// A record or journal text of version 1, whose first line is headerCp936, in
-// UTF-8 under header: read as version 2 (bookkeeping_format.h). std::nullopt
-// for any other first line, or a text that is not valid code page 936.
-std::optional<std::string> Version1InUtf8(const std::string& text, const char* headerCp936, const char* header);
+// The first line of a record or journal text, without its line end.
+std::string_view FirstLine(std::string_view text);
+
+// A record or journal text of a version before UTF-8 (bookkeeping_format.h) in
+// UTF-8: its first line, ASCII, as it is; the lines after it converted from
+// code page 936. std::nullopt when they are not code page 936.
+std::optional<std::string> Cp936LinesInUtf8(const std::string& text);
 
 }  // namespace installer

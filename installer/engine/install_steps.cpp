@@ -1,5 +1,6 @@
 #include "installer/engine/install_steps.h"
 #include "installer/engine/install_errors.h"
+#include "installer/engine/shortcut_places.h"
 #include "installer/product.h"
 #include "services/shell/shell.h"
 
@@ -18,11 +19,15 @@ std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entri
 }
 
 std::string WriteShortcut(const std::string& folder, const std::string& programFile) {
-    const std::string desktop = shell::SpecialFolder(3);  // ends in a backslash
-    const std::string link = desktop + product::kShortcutName + ".lnk";
-    if (desktop.empty() || !shell::CreateShortcut(link, folder + "\\" + programFile, std::string(product::kPublisher)))
-        return ShortcutFailureReason(link);
-    return {};
+    std::string fault;
+    for (const ShortcutPlace& place : ShortcutPlaces()) {
+        const std::string link = ShortcutPath(place, product::kShortcutName);
+        if ((link.empty() ||
+             !shell::CreateShortcut(link, folder + "\\" + programFile, std::string(product::kPublisher))) &&
+            fault.empty())
+            fault = ShortcutFailureReason(link.empty() ? std::string(product::kShortcutName) + ".lnk" : link);
+    }
+    return fault;
 }
 
 std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration) {

@@ -12,11 +12,12 @@ namespace installer {
 // What the entries put into folder, as the install record lists it.
 std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);
 
-// The desktop shortcut named product::kShortcutName, to folder + "\" + programFile.
+// The shortcuts named product::kShortcutName, to folder + "\" + programFile, in
+// every place of installer/engine/shortcut_places.h; what failed first.
 std::string WriteShortcut(const std::string& folder, const std::string& programFile);
 
-// The step after a complete unpack and its registration: the desktop
-// shortcut. What failed first, the shortcut or the registration before it;
+// The step after a complete unpack and its registration: the shortcuts. What
+// failed first, the shortcut or the registration before it;
 // empty when nothing did.
 std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
 

@@ -1,4 +1,7 @@
 #include "installer/engine/install_transaction.h"
+#include "installer/engine/hold_point.h"
+#include "installer/engine/backup_folders.h"
+#include "installer/engine/folder_security.h"
 #include "installer/engine/install_steps.h"
 
 #include <windows.h>
@@ -32,8 +35,8 @@ void SetAccessTime(HANDLE file, unpack::FileTime time) {
 }  // namespace
 
 InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries,
-                                       const RunStop* stop)
-    : folder_(std::move(folder)), entries_(std::move(entries)), stop_(stop) {
+                                       RunStop* stop)
+    : folder_(std::move(folder)), entries_(std::move(entries)), stop_(stop), links_(folder_) {
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     relative_.reserve(items.size());
     for (const RecordedItem& item : items) relative_.push_back(item.path);
@@ -41,10 +44,9 @@ InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::L
 
 bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
     const bool made = !unpack::PathExists(folder_);
-    if (made && !unpack::CreateFolderPath(folder_)) return false;
+    if (made && !MakeInstallFolder(folder_)) return false;
     if (!made) ListExisting();
-    begun_ = journal_.Open(folder_, made) &&
-             (made || CreateDirectoryW(shell::Utf16(BackupFolder(folder_)).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    begun_ = journal_.Open(folder_, made) && (made || StartBackups());
     if (!begun_) {
         // Nothing but the bookkeeping was made: the journal names what there is to undo.
         *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder_)};
@@ -54,13 +56,23 @@ bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
     return begun_;
 }
 
+// The run's own backup folder, named in the journal before anything is moved into it.
+bool InstallTransaction::StartBackups() {
+    const std::string name = MakeRunBackupFolder(folder_);
+    if (name.empty()) return false;
+    backupFolder_ = BackupFolder(folder_, name);
+    return journal_.Append(BackupFolderLine(name));
+}
+
 // What is in the install folder and in each of the payload's folders, one
-// listing per folder: which entries replace a file, and its attributes.
+// listing per folder: which entries replace a file, and its attributes. A
+// folder reached through a link is not listed: its entries are refused.
 void InstallTransaction::ListExisting() {
     std::vector<std::string> folders{""};
     for (std::size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].folder && entries_[i].usable) folders.push_back(relative_[i]);
     for (const std::string& relative : folders) {
+        if (!links_.FirstLink(relative, true).empty()) continue;
         const std::string prefix = relative.empty() ? std::string() : relative + "\\";
         WIN32_FIND_DATAW found;
         UniqueFindHandle search(FindFirstFileW(shell::Utf16(folder_ + "\\" + prefix + "*").c_str(), &found));
@@ -122,7 +134,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     // type query, which moves its access time.
     if (file) SetAccessTime(file.get(), listed.lastAccess);
     if (same) return {unpack::Failure::None, true};
-    if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(folder_, backup), true)) return {};
+    if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(backupFolder_, backup), true)) return {};
     file.reset();
     if (reset) (void)SetFileAttributesW(shell::Utf16(path).c_str(), attributes);
     return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
@@ -133,7 +145,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
 // made once, before its first backup.
 bool InstallTransaction::MakeBackupGroup(uint32_t backup) {
     if (madeGroups_ > BackupGroup(backup)) return true;
-    const std::string group = BackupGroupFolder(folder_, backup);
+    const std::string group = BackupGroupFolder(backupFolder_, backup);
     if (!CreateDirectoryW(shell::Utf16(group).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     madeGroups_ = BackupGroup(backup) + 1;
     return true;
@@ -145,21 +157,30 @@ unpack::EntryAnswer InstallTransaction::BeforeEntry(uint32_t index, const unpack
     // The list and the unpack read one archive: an entry beyond the list is one the list could not read.
     if (index >= entries_.size()) return {unpack::Failure::EntryUnreadable};
     if (InDataFolder(relative_[index])) return {unpack::Failure::UnsafeName};
+    // Nothing is written, moved or listed through a link: one found where the entry goes ends the run.
+    const auto there = existing_.find(PathKey(relative_[index]));
+    if (!links_.FirstLink(relative_[index], false).empty() ||
+        (there != existing_.end() && (there->second.attributes & FILE_ATTRIBUTE_REPARSE_POINT)))
+        return {unpack::Failure::LinkInFolder};
     if (index >= journaled_ && !JournalBatch(index)) return {unpack::Failure::FileNotWritten};
     return moves_.count(index) ? MoveAside(index, entry) : unpack::EntryAnswer{};
 }
 
 bool InstallTransaction::Commit() {
+    // The one point that decides the run: a stop before it undoes the run, one after it lets it finish.
+    if (stop_) {
+        HoldAt(HoldPoint::BeforeComplete);
+        if (!stop_->Complete()) return false;
+        HoldAt(HoldPoint::AfterComplete);
+    }
     if (!begun_) return WriteInstallRecord(folder_, RecordOf(entries_, folder_));
-    if (stop_ && stop_->Requested()) return false;
     const std::vector<RecordedItem> items = RecordOf(entries_, folder_);
     std::string stale;
     if (const std::optional<std::vector<RecordedItem>> previous = ReadInstallRecord(folder_)) {
         std::unordered_set<std::string> kept;
         for (const RecordedItem& item : items) kept.insert(PathKey(item.path));
         for (const RecordedItem& item : *previous)
-            if (!kept.count(PathKey(item.path)) && !InDataFolder(item.path) &&
-                unpack::StaysInside(item.path))
+            if (!kept.count(PathKey(item.path)) && !InDataFolder(item.path))
                 stale += StaleLine(item.folder, item.path);
     }
     if (!WriteNewInstallRecord(folder_, items) || !journal_.Append(stale + CommitLine())) return false;

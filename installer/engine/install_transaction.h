@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/engine/folder_links.h"
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_record.h"
 #include "installer/engine/run_install.h"
@@ -23,7 +24,7 @@ class InstallTransaction {
 public:
     // entries: the payload's, as the unpack will write them into folder. stop, when set, ends the run
     // before its next entry.
-    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, const RunStop* stop);
+    InstallTransaction(std::string folder, std::vector<unpack::ListedEntry> entries, RunStop* stop);
 
     // Before the first change: makes the install folder when it is missing and starts the journal. False
     // when the folder cannot be made (the unpack then reports it) or the journal cannot be written (the
@@ -44,12 +45,15 @@ private:
     void ListExisting();
     unpack::EntryAnswer MoveAside(uint32_t index, const unpack::EntryInfo& entry);
     bool MakeBackupGroup(uint32_t backup);
+    bool StartBackups();
 
     std::string folder_;
     std::vector<unpack::ListedEntry> entries_;
     std::vector<std::string> relative_;  // each entry's path below the folder, without a trailing "\"
-    const RunStop* stop_;
+    RunStop* stop_;
     JournalWriter journal_;
+    LinkCheck links_;
+    std::string backupFolder_;  // this run's own, in full
     bool begun_ = false;
     uint32_t journaled_ = 0;                                // entries named in the journal so far
     std::unordered_map<std::string, ListedFile> existing_;          // upper-cased path -> what is there

@@ -1,4 +1,5 @@
 #include "installer/engine/run_install.h"
+#include "installer/engine/folder_guard.h"
 #include "installer/engine/folder_lock.h"
 #include "installer/engine/install_errors.h"
 #include "installer/engine/install_log.h"
@@ -36,9 +37,10 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
         *failure = {unpack::Failure::Stopped, folder};
         return InstallResult::Interrupted;
     }
-    // A run killed or cut off leaves its journal: the folder is put right before anything else.
-    if (!SettleJournal(folder)) {
-        *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+    // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
+    // anything else in it is read.
+    if (const unpack::FailureInfo unready = PrepareInstallFolder(folder); unready.kind != unpack::Failure::None) {
+        *failure = unready;
         return InstallResult::Interrupted;
     }
     std::optional<std::vector<unpack::ListedEntry>> entries =

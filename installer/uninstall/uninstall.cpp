@@ -1,5 +1,7 @@
 #include "installer/uninstall/uninstall.h"
+#include "installer/engine/folder_guard.h"
 #include "installer/engine/folder_lock.h"
+#include "installer/engine/install_errors.h"
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_log.h"
 #include "installer/engine/install_record.h"
@@ -44,7 +46,7 @@ std::string Lines(const std::vector<std::string>& paths) {
 std::optional<std::vector<PlannedRemoval>> PlanFromRecord(const std::string& folder, std::string* reason) {
     const std::optional<std::vector<RecordedItem>> items = ReadInstallRecord(folder);
     std::optional<std::vector<PlannedRemoval>> plan = items ? PlanRemoval(folder, *items) : std::nullopt;
-    if (!plan) *reason = (items ? texts::kRecordDamaged : texts::kRecordMissing) + InstallDataFolder(folder);
+    if (!plan) *reason = (items || HasInstallRecord(folder) ? texts::kRecordDamaged : texts::kRecordMissing) + InstallDataFolder(folder);
     return plan;
 }
 
@@ -65,7 +67,9 @@ int RemoveInstall(const Uninstall& run) {
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
     if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
-    else if (!SettleJournal(run.folder)) reason = texts::kJournalNotSettled + run.folder;
+    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
+        reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
+                                                                  : InstallFailureReason(InstallResult::Interrupted, unready);
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
     if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);
@@ -73,9 +77,10 @@ int RemoveInstall(const Uninstall& run) {
     const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
                   [&self](const PlannedRemoval& item) { return shell::EqualIgnoringCase(item.path, self); });
-    std::vector<std::string> left = RemovePlanned(*plan);
-    std::string link;
-    if (!RemoveShortcutTo(product::kShortcutName, program, &link)) left.push_back(link);
+    const std::vector<std::string> shortcuts = ReadRecordedShortcuts(run.folder).value_or(std::vector<std::string>{});
+    std::vector<std::string> left = RemovePlanned(run.folder, *plan);
+    for (std::string& link : RemoveShortcutsTo(shortcuts, product::kShortcutName, program))
+        left.push_back(std::move(link));
     // What is left can be tried again: the entry and the uninstaller stay for that.
     if (!left.empty())
         return run.Fail(Lines(left), texts::kUninstallIncompleteHead + Lines(left) + texts::kCloseUsersOfFiles);

@@ -1,51 +1,33 @@
 #include "installer/uninstall/uninstall_removal.h"
+#include "installer/engine/backup_folders.h"
+#include "installer/engine/folder_links.h"
 #include "installer/engine/install_log.h"
+#include "installer/engine/read_path.h"
+#include "installer/engine/shortcut_places.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
-#include "services/unpack/name_rules.h"
-
-#include <algorithm>
 #include "services/shell/wide.h"
 
 namespace installer {
-
-namespace {
-
-bool IsLink(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(shell::Utf16(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Whether relative lies below one of the folders (relative paths).
-bool Below(const std::string& relative, const std::vector<std::string>& folders) {
-    return std::any_of(folders.begin(), folders.end(), [&relative](const std::string& folder) {
-        return relative.size() > folder.size() && relative.compare(0, folder.size(), folder) == 0 &&
-               relative[folder.size()] == '\\';
-    });
-}
-
-}  // namespace
 
 std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder,
                                                        const std::vector<RecordedItem>& items) {
     std::vector<PlannedRemoval> plan;
     plan.reserve(items.size());
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        const unpack::EntryPath joined = unpack::JoinEntryPath(folder, item->path);
-        if (!joined.usable || (!item->path.empty() && item->path.back() == '\\')) return std::nullopt;
-        plan.push_back({item->path, joined.path, item->folder});
+        const std::optional<std::string> relative = PathReadFromFolder(folder, item->path);
+        if (!relative) return std::nullopt;
+        plan.push_back({*relative, folder + "\\" + *relative, item->folder});
     }
     return plan;
 }
 
-std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) {
-    // Folders of the install that are links now: what lies behind them is not the install's.
-    std::vector<std::string> links;
-    for (const PlannedRemoval& item : plan)
-        if (item.folder && IsLink(item.path)) links.push_back(item.relative);
+std::vector<std::string> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan) {
+    // A link on an item's way, or at the item, is not the install's, nor is what lies behind it.
+    LinkCheck links(folder);
     std::vector<std::string> left;
     for (const PlannedRemoval& item : plan) {
-        if (Below(item.relative, links)) continue;
+        if (!links.FirstLink(item.relative, true).empty()) continue;
         if (item.folder) {
             // A folder that still holds something is left as it is.
             if (RemoveDirectoryW(shell::Utf16(item.path).c_str())) LogRemoved(item.path + "\\");
@@ -58,21 +40,28 @@ std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan) 
     return left;
 }
 
-bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath) {
-    const std::string desktop = shell::SpecialFolder(3);
-    if (desktop.empty() || name.empty()) return true;
-    *linkPath = desktop + name + ".lnk";
-    // A shortcut the user pointed elsewhere, or that another install wrote, stays.
-    if (!shell::PathExists(*linkPath) || !shell::EqualIgnoringCase(shell::ShortcutTarget(*linkPath), program))
-        return true;
-    if (!shell::DeleteFileClearingReadOnly(*linkPath)) return false;
-    LogRemoved(*linkPath);
-    return true;
+std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
+                                           const std::string& program) {
+    std::vector<std::string> left;
+    for (const std::string& key : places) {
+        const ShortcutPlace* place = FindShortcutPlace(key);
+        const std::string link = place && !name.empty() ? ShortcutPath(*place, name) : std::string();
+        // A shortcut the user pointed elsewhere, or that another install wrote, stays.
+        if (link.empty() || !shell::PathExists(link) ||
+            !shell::EqualIgnoringCase(shell::ShortcutTarget(link), program))
+            continue;
+        if (shell::DeleteFileClearingReadOnly(link))
+            LogRemoved(link);
+        else
+            left.push_back(link);
+    }
+    return left;
 }
 
 void RemoveInstallData(const std::string& folder) {
     const std::string data = InstallDataFolder(folder);
     if (IsLink(data)) return;
+    RemoveLeftoverBackups(folder);
     WIN32_FIND_DATAW found;
     const UniqueFindHandle search(FindFirstFileW(shell::Utf16(data + "\\*").c_str(), &found));
     for (bool more = static_cast<bool>(search); more; more = FindNextFileW(search.get(), &found))

@@ -1,7 +1,7 @@
 #pragma once
 // What the uninstaller removes from an install folder: the items of the
-// install record, in reverse order, and the desktop shortcut to this install's
-// program. Texts are in UTF-8.
+// install record, in reverse order, and the shortcuts to this install's
+// program that the record names. Texts are in UTF-8.
 #include "installer/engine/install_record.h"
 #include <optional>
 #include <string>
@@ -23,16 +23,19 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
 
 // Removes the planned items: files, and folders only when they are empty, so
 // that what the user added stays with its folders. Nothing is removed through
-// a recorded folder that has become a link to elsewhere. Returns the files that
-// are still there and could not be removed; files already gone count as removed.
-std::vector<std::string> RemovePlanned(const std::vector<PlannedRemoval>& plan);
+// a link below folder, nor a link itself. Returns the files that are still
+// there and could not be removed; files already gone count as removed.
+std::vector<std::string> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan);
 
-// Removes the desktop shortcut named name when it points to program; false
-// when it does and cannot be removed. linkPath: the link's path.
-bool RemoveShortcutTo(const std::string& name, const std::string& program, std::string* linkPath);
+// Removes the shortcut named name in each place (keys of
+// installer/engine/shortcut_places.h) when it points to program; returns the
+// links that do and cannot be removed.
+std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
+                                           const std::string& program);
 
-// Removes the top-level files of the installer's own bookkeeping folder, the
-// record among them, then the folder when that left it empty.
+// Removes the backups that runs left and the top-level files of the
+// installer's own bookkeeping folder, the record among them, then the folder
+// when that left it empty.
 void RemoveInstallData(const std::string& folder);
 
 }  // namespace installer

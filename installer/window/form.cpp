@@ -1,6 +1,7 @@
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
 #include "installer/texts.h"
+#include "installer/window/taskbar_progress.h"
 
 namespace installer {
 
@@ -17,7 +18,9 @@ static ControlTemplate Window() {
     w.window.dragAnywhere = true;
     w.window.escapeCloses = true;
     w.window.position = 1;
-    w.bindings = {{ui::kCreated, OnWindowCreated}, {ui::kQueryClose, OnQueryClose}};
+    w.bindings = {{ui::kCreated, OnWindowCreated},
+                  {ui::kQueryClose, OnQueryClose},
+                  {ui::kTaskbarButton, OnTaskbarButton}};
     return w;
 }
 

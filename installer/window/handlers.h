@@ -23,4 +23,8 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&);
 // (progress_view.h); nor may it call COM, which that thread never initialised.
 std::optional<int32_t> OnProgress(const ui::EventArgs& args);
 
+// UI thread, when the window is asked to close: the run under way, if any, stops and is undone, unless it
+// has decided that it is complete; then it finishes.
+void StopInstallRun();
+
 }  // namespace installer

@@ -11,6 +11,7 @@
 #include "installer/texts.h"
 #include "installer/window/installer_window.h"
 #include "installer/window/progress_view.h"
+#include "installer/window/taskbar_progress.h"
 #include "installer/window/window_gate.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
@@ -33,11 +34,14 @@ struct InstallRun {
     unpack::FailureInfo failure;  // written before result, read after done
     std::string registration;     // likewise
     std::atomic<bool> ended{false};
-    RunStop stop;  // the window closed: the run stops after its entry and is undone
+    RunStop stop;         // the window closed: the run stops after its entry and is undone
+    bool closed = false;  // UI thread: a close came during the run
+    bool waitForJob = false;  // UI thread: the close came once the run was changing the folder
     UniqueKernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-bool running = false;  // a second click during a run is ignored
+// The run under way; a second click during a run is ignored.
+std::shared_ptr<InstallRun> running;
 
 DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
@@ -47,17 +51,18 @@ DWORD WINAPI UnpackJob(void* parameter) {
     // The check's label is on the screen before the check starts, the bar empty.
     const InstallResult result = RunInstall(
         ui::UnpackerOf(At(ZIP压缩1)), run->folder, &registration, &failure,
-        [] { ShowProgressNow(texts::kChecking, 0); }, &run->stop);
+        [] { ShowProgressNow(texts::kChecking, 0, std::nullopt); }, &run->stop);
     run->failure = failure;
     run->registration = registration;
     run->result = result;
-    const bool complete = result == InstallResult::Installed && !run->stop.Requested();
+    // Decided in the run's commit: a close after that lets the run finish.
+    const bool complete = result == InstallResult::Installed;
     if (complete) {
         ShowProgressNow();  // the last report is on the screen before the program starts
         (void)StartInstalledProgram(run->folder, run->programFile);
     }
     // Ended before this thread closes the window: the UI thread must not take the window's going for a
-    // close during the run, which it would undo and log as interrupted.
+    // close during the run.
     run->ended = true;
     if (complete)
         if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
@@ -83,6 +88,7 @@ void InstallWait(const InstallRun& run) {
 void ReportFailure(const InstallRun& run) {
     ui::WriteInt(At(标签_进度条), ui::Property::Visible, 0);
     (void)UpdateWindow(ui::LoadedHandle(kInstallerWindow));
+    ShowOnTaskbar(TaskbarProgress::Error);
     (void)MessageBoxW(ui::LoadedHandle(kInstallerWindow),
                       shell::Utf16(InstallErrorText(run.result, run.failure)).c_str(),
                       shell::Utf16(product::kBoxTitle).c_str(), MB_ICONERROR | MB_OK);
@@ -90,17 +96,28 @@ void ReportFailure(const InstallRun& run) {
     ui::WriteText(At(标签_加载文件), ui::Property::Caption, installFolder);
 }
 
+// UI thread: the run stops, unless it has decided that it is complete.
+void Stop(InstallRun& run) {
+    if (run.closed) return;
+    run.closed = true;
+    run.waitForJob = run.stop.Request();
+}
+
 }  // namespace
+
+void StopInstallRun() {
+    if (running) Stop(*running);
+}
 
 std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     if (running) return std::nullopt;
-    running = true;
     ui::WriteInt(At(标签_进度条), ui::Property::Width, 0);
     ui::WriteInt(At(标签_进度条), ui::Property::Visible, 1);
 
     auto run = std::make_shared<InstallRun>();
     run->folder = installFolder;
     run->programFile = product::kProgramFile;
+    running = run;
     auto parameter = std::make_unique<std::shared_ptr<InstallRun>>(run);
     BeginProgressView();
     if (shell::StartThread(UnpackJob, parameter.get()))
@@ -110,27 +127,26 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
 
     InstallWait(*run);
     EndProgressView();
-    // The window is gone: a run that changes the folder is stopped and undone before the program ends.
-    if (!run->ended && run->stop.Request()) {
-        (void)WaitForSingleObject(run->done.get(), INFINITE);
-        run->result = InstallResult::Interrupted;  // even one that completed meanwhile: no shortcut, the program ends as closed
-        run->ended = false;
-    }
+    // The window is gone, also without a close: the same as a close. A run that changes the folder is
+    // stopped and undone before the program ends; one that has decided that it is complete finishes.
+    if (!run->ended) Stop(*run);
+    if (run->waitForJob) (void)WaitForSingleObject(run->done.get(), INFINITE);
     if (run->result == InstallResult::Installed) {
         LogResult(FinishInstall(run->folder, run->programFile, run->registration));
-    } else if (!run->ended) {
+    } else if (run->closed) {
         LogInterrupted();
     } else {
         LogResult(InstallFailureReason(run->result, run->failure));
         if (ui::LoadedHandle(kInstallerWindow)) ReportFailure(*run);  // a closed window wants no error box
     }
-    running = false;
+    ShowOnTaskbar(TaskbarProgress::None);
+    running.reset();
     return std::nullopt;
 }
 
 std::optional<int32_t> OnProgress(const ui::EventArgs& args) {
     const int32_t percent = args.value[0];
-    HandProgress(unpack::CurrentEntry(), static_cast<int32_t>(percent / 100.0 * 615));
+    HandProgress(unpack::CurrentEntry(), static_cast<int32_t>(percent / 100.0 * 615), percent);
     return std::nullopt;
 }
 

@@ -58,6 +58,7 @@ std::optional<int32_t> OnCloseButton(const ui::EventArgs&) {
 // Esc and every other WM_CLOSE: the window goes, so the unpacking thread must
 // stop writing to it first. No value: nothing refuses the close.
 std::optional<int32_t> OnQueryClose(const ui::EventArgs&) {
+    StopInstallRun();
     CloseWindowWrites();
     return std::nullopt;
 }

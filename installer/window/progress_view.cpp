@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "installer/window/form.h"
+#include "installer/window/taskbar_progress.h"
 #include "services/shell/handle.h"
 #include "services/ui/services.h"
 
@@ -20,6 +21,7 @@ struct View {
     std::mutex lock;
     std::string caption;
     int32_t width = 0;
+    std::optional<int32_t> percent;
     bool fresh = false;      // handed over, not yet shown
     bool finishing = false;  // the unpacking thread waits for the last report to be painted
     bool frames = false;     // the frame timer runs
@@ -40,6 +42,7 @@ void Show() {
     const HWND window = ui::LoadedHandle(kInstallerWindow);
     std::string caption;
     int32_t width = 0;
+    std::optional<int32_t> percent;
     bool show = false, finishing = false;
     {
         std::lock_guard<std::mutex> hold(view.lock);
@@ -48,12 +51,14 @@ void Show() {
             view.fresh = false;
             caption = view.caption;
             width = view.width;
+            percent = view.percent;
         }
         finishing = std::exchange(view.finishing, false);
     }
     if (show) {
         ui::WriteText(At(标签_加载文件), ui::Property::Caption, caption);
         ui::WriteInt(At(标签_进度条), ui::Property::Width, width);
+        ShowOnTaskbar(percent ? TaskbarProgress::Unpacking : TaskbarProgress::Checking, percent.value_or(0));
     }
     if (!finishing) return;
     if (window) (void)RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -86,16 +91,17 @@ void EndProgressView() {
     (void)SetEvent(view.painted.get());
 }
 
-void HandProgress(const std::string& caption, int32_t width) {
+void HandProgress(const std::string& caption, int32_t width, std::optional<int32_t> percent) {
     View& view = TheView();
     std::lock_guard<std::mutex> hold(view.lock);
     view.caption = caption;
     view.width = width;
+    view.percent = percent;
     view.fresh = true;
 }
 
-void ShowProgressNow(const std::string& caption, int32_t width) {
-    HandProgress(caption, width);
+void ShowProgressNow(const std::string& caption, int32_t width, std::optional<int32_t> percent) {
+    HandProgress(caption, width, percent);
     ShowProgressNow();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // What the window shows of an install run: the status label names the entry
-// last unpacked and the bar has the width of the last report. The unpacking
+// last unpacked, the bar has the width of the last report and the taskbar
+// button its percent. The unpacking
 // thread hands each report over and goes on at once; the UI thread shows the
 // newest one at display rate, so that a run of many small entries does not
 // wait for the screen after each of them.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace installer {
@@ -16,11 +18,12 @@ void BeginProgressView();
 // shown, and an unpacking thread waiting in ShowProgressNow goes on.
 void EndProgressView();
 
-// Unpacking thread: the state of one report; returns at once.
-void HandProgress(const std::string& caption, int32_t width);
+// Unpacking thread: the state of one report; returns at once. percent: of the
+// unpack, none while the payload is checked.
+void HandProgress(const std::string& caption, int32_t width, std::optional<int32_t> percent);
 // Unpacking thread: returns once the UI thread has shown and painted the
 // newest report (or the view has ended); with a caption, that report first.
 void ShowProgressNow();
-void ShowProgressNow(const std::string& caption, int32_t width);
+void ShowProgressNow(const std::string& caption, int32_t width, std::optional<int32_t> percent);
 
 }  // namespace installer

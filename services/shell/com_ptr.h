@@ -14,6 +14,11 @@ public:
         if (pointer_ != nullptr) (void)pointer_->Release();
     }
 
+    // Releases the interface: the owner is empty again.
+    void Reset() {
+        if (pointer_ != nullptr) (void)std::exchange(pointer_, nullptr)->Release();
+    }
+
     Interface* operator->() const { return pointer_; }
     explicit operator bool() const { return pointer_ != nullptr; }
     // The place where a creating call stores the new interface; only for an

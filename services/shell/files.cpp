@@ -17,20 +17,26 @@ bool CreateFolder(const std::string& path) {
     return CreateDirectoryW(Utf16(path).c_str(), nullptr) != FALSE;
 }
 
-bool DeleteFileClearingReadOnly(const std::string& path) {
-    const std::wstring wide = Utf16(path);
-    if (DeleteFileW(wide.c_str())) return true;
+namespace {
+
+bool DeleteClearingReadOnly(const wchar_t* path) {
+    if (DeleteFileW(path)) return true;
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        const DWORD attributes = GetFileAttributesW(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-            SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
-            if (DeleteFileW(wide.c_str())) return true;
+            SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY)) {
+            if (DeleteFileW(path)) return true;
             error = GetLastError();
         }
     }
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+}  // namespace
+
+bool DeleteFileClearingReadOnly(const std::string& path) { return DeleteClearingReadOnly(Utf16(path).c_str()); }
+bool DeleteFileClearingReadOnly(const std::wstring& path) { return DeleteClearingReadOnly(path.c_str()); }
 
 bool RenameOpenFile(HANDLE file, const std::string& target, bool replace) {
     const std::wstring name = Utf16(target);

@@ -46,3 +46,5 @@ using UniqueFindHandle = UniqueHandle<HANDLE, FindClose, -1>;
 template <typename G>
 using UniqueGdi = UniqueHandle<G, handle_detail::CloseGdiObject, 0>;
 using UniqueDc = UniqueHandle<HDC, DeleteDC, 0>;
+// Memory the system allocated with LocalAlloc for the caller (security descriptors, SID strings).
+using UniqueLocal = UniqueHandle<HLOCAL, LocalFree, 0>;

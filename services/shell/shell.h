@@ -21,6 +21,7 @@ bool CreateFolder(const std::string& path);
 // attribute cleared and is deleted again, so the common case costs one call by
 // path. True when the file is gone, also when it was not there.
 bool DeleteFileClearingReadOnly(const std::string& path);
+bool DeleteFileClearingReadOnly(const std::wstring& path);
 
 // Renames the open file (opened with DELETE access) to target, a full path on
 // the same volume; replace: an existing target is replaced.

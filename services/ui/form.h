@@ -30,8 +30,16 @@ struct Binding {
 
 // Events of a window. The created event is the one the installer uses; the two
 // notifications after it and the two close queries have no handler in the
-// installer's own form unless it needs one.
-enum WindowEvent { kCreated = 0, kShownNotice = 1, kActivatedNotice = 2, kQueryClose = 3, kQueryUnload = 4 };
+// installer's own form unless it needs one. The taskbar button event comes
+// when the shell has made the window's button (services/ui/taskbar_button.h).
+enum WindowEvent {
+    kCreated = 0,
+    kShownNotice = 1,
+    kActivatedNotice = 2,
+    kQueryClose = 3,
+    kQueryUnload = 4,
+    kTaskbarButton = 5
+};
 // Events of the controls.
 enum ControlEvent { kChange = 0, kClick = 0, kProgress = 1 };
 

@@ -2,6 +2,7 @@
 #include "services/shell/dll_search.h"
 #include "services/ui/layout.h"
 #include "services/ui/state.h"
+#include "services/ui/taskbar_button.h"
 
 namespace ui {
 
@@ -46,6 +47,7 @@ bool FormWindow::Create() {
         (void)SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     }
     record_.controls[0].live = hwnd_;
+    AllowTaskbarButtonMessage(hwnd_);
 
     controls_.resize(record_.controls.size());
     for (size_t i = 1; i < record_.controls.size(); ++i) {
@@ -161,6 +163,10 @@ LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // Handlers can destroy the window: after a reflected notification or a close
 // query nothing of this object is touched.
 LRESULT FormWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 0 && message == TaskbarButtonMessage()) {
+        (void)RaiseEvent({index_, 0}, kTaskbarButton);
+        return 0;
+    }
     switch (message) {
     case WM_ERASEBKGND: {
         RECT client;

@@ -15,6 +15,9 @@ SETUP_DIR=$DRIVE_D/setup
 INSTALL_DIR=$DRIVE_D/tolv
 PAYLOAD_SRC=$INSTALL_SCRATCH/src
 DESKTOP_LINK=$HOME/Desktop/Tolvane.lnk
+# The shortcut in the user's Start menu, in the Programs folder.
+programs_folders=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)
+START_LINK=${programs_folders[0]}/Tolvane.lnk
 INSTALL_DRIVES=(D)
 mkdir -p "$SETUP_DIR" "$PAYLOAD_SRC" "$HOME/Desktop"
 cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
@@ -39,7 +42,7 @@ install_end() {
   tolvane_restart_server
   umount "$SMALL_DISK" 2>/dev/null
   rm -rf "$INSTALL_SCRATCH"
-  rm -f "$DESKTOP_LINK"
+  rm -f "$DESKTOP_LINK" "$START_LINK"
   tolvane_cleanup
 }
 trap install_end EXIT
@@ -152,7 +155,7 @@ PY
 # start_installer [ARGS...]: start D:\setup\TolvaneSetup.exe from its folder; sets
 # INSTALLER_PID, WID and the window's screen place WX, WY.
 start_installer() {
-  rm -f "$DESKTOP_LINK"
+  rm -f "$DESKTOP_LINK" "$START_LINK"
   tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   INSTALLER_PID=$TOLVANE_PID
   WID=$(tolvane_find_window tolvanesetup.exe "$INSTALL_WAIT") || return 1
@@ -188,6 +191,16 @@ wait_for_colour() {
     [ "$ticks" -gt 0 ] || { echo "pixel $1,$2 is ${seen:-unknown}, not $3 $4 $5, after $INSTALL_WAIT s" >&2; return 1; }
     ticks=$((ticks - 1))
     sleep 0.25
+  done
+}
+
+# window_gone WID: wait until the X window is no longer shown.
+window_gone() {
+  local ticks=$((INSTALL_WAIT * 20))
+  while xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; do
+    [ "$ticks" -gt 0 ] || { echo "window $1 still shown after $INSTALL_WAIT s" >&2; return 1; }
+    ticks=$((ticks - 1))
+    sleep 0.05
   done
 }
 
@@ -239,7 +252,7 @@ run_watched() {
 
 # install_with ARGS...: run D:\setup\TolvaneSetup.exe with ARGS, watched, without a shortcut before.
 install_with() {
-  rm -f "$DESKTOP_LINK"
+  rm -f "$DESKTOP_LINK" "$START_LINK"
   run_watched "$SETUP_DIR/TolvaneSetup.exe" "$@"
 }
 

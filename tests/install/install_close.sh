@@ -2,7 +2,8 @@
 # Closing the window while the payload is being unpacked, by the close button
 # and by Esc, at many moments of the run: the installer always ends at once
 # with exit code 0, once the run is undone, shows no box (neither the fatal stop's nor the install
-# error's), starts nothing and writes no shortcut.
+# error's), starts nothing and writes no shortcut. Then a close at the very end of a run, on either side
+# of the point where the run decides that it is complete.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -44,4 +45,46 @@ for run in $(seq 0 23); do
   tolvane_check "$what: it had not ended" test ! -e "$INSTALL_DIR/Tolvane.exe.start.txt"
   tolvane_check "$what: no shortcut" test ! -e "$DESKTOP_LINK"
   exec 9<&-
+done
+
+# The close at the very end: the run is held just before and just after it decides that it is complete
+# (tests/programs/holdpoint); Esc comes while it is held, and the run goes on once the window has gone.
+# Before the decision the close undoes the run; after it, the run finishes as if nobody had closed.
+#   point           log's last line          program started  shortcuts  entry
+END_CASES=(
+  "BeforeComplete  安装中断：解压时窗口被关闭。  no   no   no"
+  "AfterComplete   安装成功。                 yes  yes  yes"
+)
+tolvane_check "a small payload" make_payload "$SETUP_DIR/qzr.dat" f0001.txt f0002.txt Tolvane.exe
+LOG=$SETUP_DIR/end.log
+present() { if [ -e "$1" ]; then echo yes; else echo no; fi; }
+for case in "${END_CASES[@]}"; do
+  read -r point last started link entry <<<"$case"
+  what="a close held $point"
+  signals=$TOLVANE_OUTPUT/hold-$point
+  rm -rf "$INSTALL_DIR" "$signals" "$LOG" && mkdir -p "$signals"
+  remove_entry
+  tolvane_start "$TOLVANE_BUILD/tolvane-holdpoint.exe" "$point" "$(winpath "$signals")"
+  holder=$TOLVANE_PID
+  tolvane_check "$what: the hold is ready" wait_for_file "$signals/ready" "$INSTALL_WAIT"
+  tolvane_check "$what: the installer shows its window" start_installer '/LOG=D:\setup\end.log'
+  click_install
+  tolvane_check "$what: the run is held" wait_for_file "$signals/held" "$INSTALL_WAIT"
+  tolvane_key Escape
+  tolvane_check "$what: the window goes while the run is held" window_gone "$WID"
+  touch "$signals/go"
+  tolvane_check "$what: the hold lets go" eval 'tolvane_wait_exit "$holder" "$INSTALL_WAIT" >/dev/null && tolvane_equal 0 "$TOLVANE_EXIT"'
+  tolvane_check "$what: the installer ends with exit code 0" \
+    eval 'tolvane_wait_exit "$INSTALLER_PID" "$INSTALL_WAIT" >/dev/null && tolvane_equal 0 "$TOLVANE_EXIT"'
+  tolvane_check "$what: the log ends: $last" tolvane_equal "$last" "$(log_lines "$LOG" | tail -n 1)"
+  tolvane_check "$what: program started: $started" tolvane_equal "$started" "$(present "$INSTALL_DIR/Tolvane.exe.start.txt")"
+  tolvane_check "$what: shortcuts, on the desktop and in the Start menu: $link" \
+    tolvane_equal "$link $link" "$(present "$DESKTOP_LINK") $(present "$START_LINK")"
+  tolvane_check "$what: entry in the list of programs: $entry" tolvane_equal "$entry" "$(no_entry && echo no || echo yes)"
+  if [ "$started" = yes ]; then
+    tolvane_check "$what: the installed tree is the payload's" test -f "$INSTALL_DIR/f0002.txt"
+    tolvane_check "$what: the started program is closed" stop_probe
+  else
+    tolvane_check "$what: the first install is undone, its folder too" test ! -e "$INSTALL_DIR"
+  fi
 done

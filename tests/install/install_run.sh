@@ -131,6 +131,9 @@ tolvane_check "and STARTF_USESHOWWINDOW" eval '(( $(probe_field "$record" flags)
 tolvane_check "the shortcut points to the installed program" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "with the description Corvessa" tolvane_equal Corvessa "$(lnk_field "$DESKTOP_LINK" Description)"
+tolvane_check "the Start menu's shortcut has the same target and description" \
+  tolvane_equal $'D:\\tolv\\Tolvane.exe\nCorvessa' \
+  "$(lnk_field "$START_LINK" 'Local path'; lnk_field "$START_LINK" Description)"
 tolvane_check "the started program is closed" stop_probe
 
 # Again, into the folder made above: its files are replaced, a read-only one

@@ -34,6 +34,9 @@ tolvane_check "without any window on the display" tolvane_equal 0 "$TOLVANE_X_MA
 tolvane_check "the tree is the payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "the shortcut points to the program" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
+tolvane_check "so does the Start menu's, with the same description" \
+  tolvane_equal $'D:\\tolv\\Tolvane.exe\nCorvessa' \
+  "$(lnk_field "$START_LINK" 'Local path'; lnk_field "$START_LINK" Description)"
 tolvane_check "the program was not started" test ! -e "$started_record"
 log_lines "$LOG" >"$TOLVANE_OUTPUT/install.log.txt"
 size=$(stat -c %s "$SETUP_DIR/qzr.dat")

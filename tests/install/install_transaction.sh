@@ -54,9 +54,12 @@ payload_with() {
 # mode and, for all but folders, size and modification time, and each file's
 # checksum; "absent". The time of a folder follows what is added and removed
 # in it, and that of the test's FIFO what passes through it: both are left out.
+# The install folder's own mode too: an elevated run secures the folder's
+# descriptor before anything else, and Wine maps the descriptor it is given
+# onto other mode bits than the one it was created with.
 tree_state() {
   [ -e "$1" ] || { echo absent; return; }
-  (cd "$1" && find . \( -type d -o -type p \) -printf '%p %y %m\n' -o -printf '%p %y %s %T@ %m\n' | LC_ALL=C sort &&
+  (cd "$1" && echo . d && find . -mindepth 1 \( -type d -o -type p \) -printf '%p %y %m\n' -o -printf '%p %y %s %T@ %m\n' | LC_ALL=C sort &&
      find . -type f -exec md5sum {} + | LC_ALL=C sort)
 }
 

@@ -14,11 +14,13 @@ entry_values() {
 # entry_value NAME: the data of one value.
 entry_value() { entry_values | sed -n "s/^$1 REG_[A-Z_]* //p"; }
 
-# The user's temporary folder, as a Unix path.
+# The user's temporary folder, as a Unix path on this side (the 32-bit suite's
+# Wine answers with a path inside its i386 root).
 temp_folder() {
-  local windows
+  local windows unix
   windows=$(wine cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d '\r') || return 1
-  wine winepath -u "$windows" </dev/null 2>/dev/null
+  unix=$(wine winepath -u "$windows" </dev/null 2>/dev/null) || return 1
+  echo "${TOLVANE_X86_ROOT:-}$unix"
 }
 TEMP_UNIX=$(temp_folder)
 [ -d "$TEMP_UNIX" ] || tolvane_fail "no temporary folder ($TEMP_UNIX)"

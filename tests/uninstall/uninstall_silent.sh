@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Uninstalling from a script: an install writes uninstall.exe and the entry in
 # the list of programs; the entry's QuietUninstallString removes what the
-# install put there, the shortcut and the entry, keeps what the user added,
+# install put there, the shortcuts and the entry, keeps what the user added,
 # and leaves nothing behind, in the temporary folder either. Later installs
 # update the entry; a running program, a file held open by another program
-# and a damaged record each stop it with exit code 1.
+# and a damaged record each stop it with exit code 1. The record of an earlier
+# release, which names no shortcut, still has the desktop shortcut removed.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -66,7 +67,7 @@ tolvane_check "and ends" tolvane_wait_exit "$TOLVANE_PID" 30
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "without any window on the display" eval 'tolvane_x_watch_stop && tolvane_equal 0 "$TOLVANE_X_MAPPED"'
 tolvane_check "the entry is gone" no_entry
-tolvane_check "the shortcut is gone" test ! -e "$DESKTOP_LINK"
+tolvane_check "the shortcuts are gone, the Start menu's too" eval 'test ! -e "$DESKTOP_LINK" && test ! -e "$START_LINK"'
 tolvane_check "uninstall.exe, the bookkeeping and the copy go after it" until_true 20 cleanup_done "$INSTALL_DIR"
 tolvane_check "only what the user added is left, with its folders" \
   tolvane_equal "$user_tree" "$(tree_of "$INSTALL_DIR")"
@@ -82,9 +83,22 @@ tolvane_check "the log starts with the date, the uninstaller and the folder" \
   "$TOLVANE_OUTPUT/uninstall.log.txt"
 tolvane_check "then what was removed, in reverse order, and the result" tolvane_equal "$(printf '已删除：%s\n' \
   'D:\tolv\data.bin' 'D:\tolv\Tolvane.exe' 'D:\tolv\文档\图片\标志.png' 'D:\tolv\文档\图片\' 'D:\tolv\文档\说明.txt' \
-  'D:\tolv\文档\' "$profile\Desktop\Tolvane.lnk"; echo '卸载成功。')" \
+  'D:\tolv\文档\' "$profile\Desktop\Tolvane.lnk" \
+  "$profile\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Tolvane.lnk"; echo '卸载成功。')" \
   "$(tail -n +2 "$TOLVANE_OUTPUT/uninstall.log.txt")"
 tolvane_check "nothing is left, the install folder neither" until_true 20 eval '! test -e "$INSTALL_DIR" && cleanup_done "$INSTALL_DIR"'
+
+echo "--- the record of an earlier release names no shortcut"
+tolvane_check "installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
+# The record as that release wrote it: its first format, without the shortcut lines.
+tolvane_check "the record is made an earlier release's" \
+  sed -i -e '1s/^Tolvane install record 2\r$/Tolvane install record 1\r/' -e '/^S /d' "$INSTALL_DIR/$INSTALL_DATA/record"
+tolvane_check "which names no shortcut" eval '! grep -q "^S " "$INSTALL_DIR/$INSTALL_DATA/record" &&
+  head -n 1 "$INSTALL_DIR/$INSTALL_DATA/record" | grep -q "record 1"'
+tolvane_check "uninstalls" eval 'uninstall_with "$INSTALL_DIR" /S && tolvane_equal 0 "$TOLVANE_EXIT" && no_entry'
+tolvane_check "the desktop shortcut is gone" test ! -e "$DESKTOP_LINK"
+tolvane_check "nothing is left" until_true 20 eval '! test -e "$INSTALL_DIR" && cleanup_done "$INSTALL_DIR"'
+rm -f "$START_LINK"
 
 echo "--- later installs update the entry"
 tolvane_check "installs into D:\\tolv" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'

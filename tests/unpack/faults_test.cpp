@@ -12,8 +12,6 @@ using unpack::Failure;
 
 namespace {
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 TEST(Faults, MissingArchive) {
     for (const char* archive : {"missing.zip", ""}) {
         Sandbox box;

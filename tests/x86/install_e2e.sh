@@ -2,7 +2,8 @@
 # One whole install by the shipped 32-bit installer, driven with the mouse: the
 # installer and its payload in D:\setup, a click on 立即安装, then the payload
 # in D:\tolv with its contents and times, the installed program started from
-# the installer's folder with a normal window, the desktop shortcut to it, and
+# the installer's folder with a normal window, the shortcuts to it on the desktop
+# and in the Start menu, and
 # exit code 0. Then the same install from a script (/S /D= /LOG=), without any
 # window on the display, with its log in GBK, and its silent uninstall as the
 # list of programs names it. Wine reads drives when its
@@ -18,7 +19,9 @@ s() { tolvane_scaled "$1" "$dpi"; }
 
 payload=$TOLVANE_OUTPUT/payload drive=$TOLVANE_OUTPUT/drive-d
 link=$HOME/Desktop/Tolvane.lnk
-rm -rf "$payload" "$drive" "$link"
+programs_folders=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs)
+start_link=${programs_folders[0]}/Tolvane.lnk
+rm -rf "$payload" "$drive" "$link" "$start_link"
 mkdir -p "$payload/docs" "$drive/setup"
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$payload/Tolvane.exe"
 printf 'Tolvane 1.0\r\n' >"$payload/docs/readme.txt"
@@ -91,10 +94,13 @@ info=$(lnkinfo -c windows-936 "$link")
 tolvane_check "it points to D:\\tolv\\Tolvane.exe" tolvane_equal 'D:\tolv\Tolvane.exe' \
   "$(sed -n 's/^\tLocal path\t*: //p' <<<"$info")"
 tolvane_check "its description is Corvessa" tolvane_equal Corvessa "$(sed -n 's/^\tDescription\t*: //p' <<<"$info")"
+tolvane_check "the Start menu's shortcut has the same target and description" tolvane_equal \
+  "$(sed -n 's/^\t\(Local path\|Description\)\t*: //p' <<<"$info")" \
+  "$(lnkinfo -c windows-936 "$start_link" | sed -n 's/^\t\(Local path\|Description\)\t*: //p')"
 
 # The same payload again, from a script: without any window, into a folder of
 # its own, with a log in GBK.
-rm -f "$link"
+rm -f "$link" "$start_link"
 tolvane_check "the X display is watched" tolvane_x_watch_start
 tolvane_start "$drive/setup/TolvaneSetup.exe" /s '/D=D:\静默 安装\tolv' '/LOG=D:\setup\安装.log'
 tolvane_check "the silent installer ends" tolvane_wait_exit "$TOLVANE_PID" 120
@@ -123,7 +129,7 @@ tolvane_start "$silent/uninstall.exe" /S
 tolvane_check "the silent uninstaller ends" tolvane_wait_exit "$TOLVANE_PID" 120
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the entry is gone" eval '! wine reg query "$key" </dev/null >/dev/null 2>&1'
-tolvane_check "the shortcut is gone" test ! -e "$link"
+tolvane_check "the shortcuts are gone" eval 'test ! -e "$link" && test ! -e "$start_link"'
 # Its copy in the temporary folder removes the uninstaller and the folder once it has ended.
 for _ in $(seq 1200); do [ -e "$silent" ] || break; sleep 0.1; done
 tolvane_check "the install folder is gone" test ! -e "$silent"

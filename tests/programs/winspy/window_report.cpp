@@ -133,7 +133,7 @@ int RunWindowReport(int argc, char** argv) {
         return 0;
     }
     const bool known = mode == "items" || mode == "children" || mode == "focus" || mode == "state" || mode == "wait-state" ||
-                       mode == "restore" || mode == "dpi-changed";
+                       mode == "restore" || mode == "dpi-changed" || mode == "taskbar-button";
     if (!known) return -1;
     if (argc != 3 && !(mode == "children" && argc == 4) && !(mode == "dpi-changed" && argc == 8)) return 64;
     HWND top = FindWindowA(argv[2], nullptr);
@@ -148,6 +148,11 @@ int RunWindowReport(int argc, char** argv) {
     if (mode == "focus") return Focus(top);
     if (mode == "state" || mode == "wait-state") return State(top);
     if (mode == "dpi-changed") return DpiChanged(top, argv + 3);
+    // As the shell does once it has made the window's button; sent, so that the window has handled it.
+    if (mode == "taskbar-button") {
+        (void)SendMessageA(top, RegisterWindowMessageA("TaskbarButtonCreated"), 0, 0);
+        return 0;
+    }
     // As the taskbar button does.
     return PostMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
 }

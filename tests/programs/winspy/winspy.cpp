@@ -22,6 +22,7 @@
 //   tolvane-winspy state CLASS           print "VISIBLE ICONIC LEFT TOP WIDTH HEIGHT"
 //   tolvane-winspy wait-state CLASS      the same once the window is shown (waits up to 10 s)
 //   tolvane-winspy restore CLASS         restore it as its taskbar button would
+//   tolvane-winspy taskbar-button CLASS  tell it that its taskbar button exists, as the shell does
 //   tolvane-winspy tooltips              print the text of each visible tooltip
 //   tolvane-winspy dpi-changed CLASS DPI LEFT TOP WIDTH HEIGHT
 //                                        tell it that its DPI is now DPI (WM_DPICHANGED), with
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
     if (mode != "texts" && mode != "ok" && mode != "yes" && mode != "no" && mode != "owner") {
         std::fprintf(stderr, "usage: tolvane-winspy texts|ok|yes|no|owner|close TITLE | show TITLE TEXT CODE | drives | "
-                     "items|focus|state|wait-state|restore CLASS | children CLASS [CHILD] | tooltips\n");
+                     "items|focus|state|wait-state|restore|taskbar-button CLASS | children CLASS [CHILD] | tooltips\n");
         return 64;
     }
     const std::vector<HWND> boxes = FindBoxes(argv[2]);

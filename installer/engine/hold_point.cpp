@@ -1,0 +1,33 @@
+#include "installer/engine/hold_point.h"
+
+#include <windows.h>
+
+#include "services/shell/handle.h"
+
+namespace installer {
+
+namespace {
+
+struct PointEvents {
+    const wchar_t* held;
+    const wchar_t* go;
+};
+
+// In the order of HoldPoint.
+constexpr PointEvents kPoints[] = {
+    {L"TolvaneHold.BeforeComplete.held", L"TolvaneHold.BeforeComplete.go"},
+    {L"TolvaneHold.AfterComplete.held", L"TolvaneHold.AfterComplete.go"},
+};
+
+}  // namespace
+
+void HoldAt(HoldPoint point) {
+    const PointEvents& events = kPoints[static_cast<int>(point)];
+    const UniqueKernelHandle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, events.held));
+    const UniqueKernelHandle go(OpenEventW(SYNCHRONIZE, FALSE, events.go));
+    if (!held || !go) return;
+    (void)SetEvent(held.get());
+    (void)WaitForSingleObject(go.get(), INFINITE);
+}
+
+}  // namespace installer

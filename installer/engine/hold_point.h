@@ -1,0 +1,12 @@
+#pragma once
+// Points where a test holds a run, to act on it in a state that otherwise
+// lasts only an instant. A test program makes the point's two named events
+// before the run; the run then signals "held" there and waits for "go".
+// Without the events the point costs one failed open and holds nothing.
+namespace installer {
+
+enum class HoldPoint { BeforeComplete, AfterComplete };
+
+void HoldAt(HoldPoint point);
+
+}  // namespace installer
