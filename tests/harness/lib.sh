@@ -253,7 +253,7 @@ tolvane_key() { xdotool key "$@"; }
 
 # --- Message boxes (X shows their texts only as pixels; winspy reads them from inside Wine) ---
 
-# Runs tolvane-winspy (built if missing) with ARGS; its GBK output goes to a file.
+# Runs tolvane-winspy (built if missing) with ARGS; its UTF-8 output goes to a file.
 tolvane_winspy() {
   local exe=$TOLVANE_BUILD/tolvane-winspy.exe
   [ -f "$exe" ] || cmake --build "$TOLVANE_BUILD" --target tolvane-winspy >&2 || return 1
@@ -270,7 +270,7 @@ tolvane_msgbox_text() {
   local title
   title=$(xdotool getwindowname "$1") || return 1
   tolvane_winspy texts "$title" || { echo "no message box titled $title" >&2; return 1; }
-  iconv -f GBK -t UTF-8 "$TOLVANE_OUTPUT/winspy.out"
+  cat "$TOLVANE_OUTPUT/winspy.out"
 }
 
 # tolvane_dismiss_msgbox WID [BUTTON=ok]: press OK (or yes, no) on the message box and wait until it is gone.
@@ -285,8 +285,8 @@ tolvane_dismiss_msgbox() {
   done
 }
 
-# tolvane_drives: print the drives as Windows programs see them, "D: TYPE [LABEL]" (TYPE of GetDriveTypeA).
+# tolvane_drives: print the drives as Windows programs see them, "D: TYPE [LABEL]" (TYPE of GetDriveTypeW).
 tolvane_drives() {
   tolvane_winspy drives || return 1
-  iconv -f GBK -t UTF-8 "$TOLVANE_OUTPUT/winspy.out"
+  cat "$TOLVANE_OUTPUT/winspy.out"
 }

@@ -169,7 +169,7 @@ click_install() { click_at 310 398; }
 # window_controls: the installer window's child windows, "CLASS X Y W H VISIBLE TEXT" (UTF-8).
 window_controls() {
   tolvane_winspy children TolvaneForm || return 1
-  iconv -f GBK -t UTF-8 "$TOLVANE_OUTPUT/winspy.out"
+  cat "$TOLVANE_OUTPUT/winspy.out"
 }
 # status_text: the caption of the status label (the label at 232, 320).
 status_text() { window_controls | sed -n 's/^TolvaneLabel 232 320 368 40 [01] \{0,1\}//p'; }

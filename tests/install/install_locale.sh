@@ -25,7 +25,7 @@ printf '说明文字\r\n' >"$PAYLOAD_SRC/文档/说明.txt"
 head -c 70000 /dev/urandom >"$PAYLOAD_SRC/docs/中文目录/数据.bin"
 printf 'flagged\r\n' >"$PAYLOAD_SRC/docs/표준 文件.txt"
 # Names stored in code page 936 unless they have no form there (Korean):
-# those are stored in UTF-8 and flagged, as tolvane-pack does.
+# those are stored in UTF-8 and flagged, as other zip tools store them.
 entries=(文档/ 文档/说明.txt docs/ docs/中文目录/ docs/中文目录/数据.bin "docs/표준 文件.txt" Tolvane.exe)
 cp936_payload() {
   (cd "$PAYLOAD_SRC" && python3 - "$@" <<'PY'
@@ -65,7 +65,7 @@ tolvane_check "the names and contents are the payload's, byte for byte" payload_
 tolvane_check "and nothing else is there" tolvane_equal \
   "$( (cd "$PAYLOAD_SRC" && find . | LC_ALL=C sort) )" \
   "$( (cd "$target" && find . -path ./"$INSTALL_DATA" -prune -o -path ./uninstall.exe -prune -o -print | LC_ALL=C sort) )"
-tolvane_check "the shortcut is written" test -f "$DESKTOP_LINK"
+tolvane_check "the shortcuts are written" eval 'test -f "$DESKTOP_LINK" && test -f "$START_LINK"'
 tolvane_check "the log is GBK" iconv -f GBK -t UTF-8 -o /dev/null "$log"
 folder='D:\??\Tolvane'
 tolvane_check "it names the folder, its Korean characters as ?" \
@@ -80,12 +80,13 @@ echo "--- /S uninstalls it"
 ulog=$SETUP_DIR/卸载.log
 tolvane_check "uninstalls" uninstall_with "$target" /S '/LOG=D:\setup\卸载.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
-tolvane_check "the shortcut is gone" test ! -e "$DESKTOP_LINK"
+tolvane_check "the shortcuts are gone" eval 'test ! -e "$DESKTOP_LINK" && test ! -e "$START_LINK"'
 tolvane_check "the entry is gone" no_entry
 tolvane_check "uninstall.exe, the bookkeeping and the copy go after it" until_true 30 cleanup_done "$target"
 tolvane_check "nothing is left in the folder" tolvane_equal "" "$(ls -A "$target" 2>/dev/null)"
 profile=$(wine cmd /c echo %USERPROFILE% </dev/null 2>/dev/null | tr -d '\r')
 tolvane_check "the log names what was removed, in reverse order, and the result" tolvane_equal "$(printf '已删除：%s\n' \
   "$folder\\Tolvane.exe" "$folder\\docs\\?? 文件.txt" "$folder\\docs\\中文目录\\数据.bin" "$folder\\docs\\中文目录\\" \
-  "$folder\\docs\\" "$folder\\文档\\说明.txt" "$folder\\文档\\" "$profile\\Desktop\\Tolvane.lnk"; echo '卸载成功。')" \
+  "$folder\\docs\\" "$folder\\文档\\说明.txt" "$folder\\文档\\" "$profile\\Desktop\\Tolvane.lnk" \
+  "$profile\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Tolvane.lnk"; echo '卸载成功。')" \
   "$(log_lines "$ulog" | tail -n +2)"

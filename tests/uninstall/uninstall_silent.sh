@@ -90,11 +90,12 @@ tolvane_check "nothing is left, the install folder neither" until_true 20 eval '
 
 echo "--- the record of an earlier release names no shortcut"
 tolvane_check "installs" eval 'install_with /S && tolvane_equal 0 "$TOLVANE_EXIT"'
-# The record as that release wrote it: its first format, without the shortcut lines.
-tolvane_check "the record is made an earlier release's" \
-  sed -i -e '1s/^Tolvane install record 2\r$/Tolvane install record 1\r/' -e '/^S /d' "$INSTALL_DIR/$INSTALL_DATA/record"
-tolvane_check "which names no shortcut" eval '! grep -q "^S " "$INSTALL_DIR/$INSTALL_DATA/record" &&
-  head -n 1 "$INSTALL_DIR/$INSTALL_DATA/record" | grep -q "record 1"'
+# The record as that release wrote it: its first format, in code page 936, without the shortcut lines.
+record=$INSTALL_DIR/$INSTALL_DATA/record
+tolvane_check "the record is made an earlier release's" eval 'sed -e "1s/^Tolvane install record 3\r\$/Tolvane install record 1\r/" \
+  -e "/^S /d" "$record" | iconv -f UTF-8 -t GBK >"$record.old" && mv "$record.old" "$record"'
+tolvane_check "which names no shortcut, and its Chinese names in GBK" eval '! grep -q "^S " "$record" &&
+  head -n 1 "$record" | grep -q "record 1" && LC_ALL=C grep -q "$(printf "\xce\xc4\xb5\xb5")" "$record"'
 tolvane_check "uninstalls" eval 'uninstall_with "$INSTALL_DIR" /S && tolvane_equal 0 "$TOLVANE_EXIT" && no_entry'
 tolvane_check "the desktop shortcut is gone" test ! -e "$DESKTOP_LINK"
 tolvane_check "nothing is left" until_true 20 eval '! test -e "$INSTALL_DIR" && cleanup_done "$INSTALL_DIR"'

@@ -43,7 +43,7 @@ window_point() {
 window_spy() {
   local mode=$1; shift
   if [ "$mode" = tooltips ]; then tolvane_winspy tooltips; else tolvane_winspy "$mode" "$FORM_CLASS" "$@"; fi || return 1
-  iconv -f GBK -t UTF-8 "$TOLVANE_OUTPUT/winspy.out"
+  cat "$TOLVANE_OUTPUT/winspy.out"
 }
 
 # window_caption LEFT TOP: print the caption of the label placed at LEFT, TOP.

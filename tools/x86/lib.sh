@@ -20,8 +20,9 @@ x86_env=(
   WINEARCH=win32
   WINEDEBUG=-all
   "WINEDLLOVERRIDES=winemenubuilder.exe=d;mscoree,mshtml=${TOLVANE_DLL_OVERRIDES:+;$TOLVANE_DLL_OVERRIDES}"
-  LANG=zh_CN.UTF-8
-  LC_ALL=zh_CN.UTF-8
+  # The system locale, and with it Wine's code page (tests/harness/env.sh).
+  LANG=${TOLVANE_LANG:-zh_CN.UTF-8}
+  LC_ALL=${TOLVANE_LANG:-zh_CN.UTF-8}
 )
 
 x86_die() { echo "x86: $*" >&2; exit 1; }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds, once, what running the shipped 32-bit programs here needs: qemu-i386
 # (bookworm's own qemu is far too slow for Wine, so the one from backports),
-# an i386 Debian root with wine32, the zh_CN.UTF-8 locale and a CJK font, and
+# an i386 Debian root with wine32, the test locales and a CJK font, and
 # a Wine prefix in it. Each stage leaves a stamp; a finished root costs a few
 # milliseconds. The host's apt sources and binfmt_misc are never changed.
 set -euo pipefail
@@ -88,6 +88,15 @@ packages() {
   stage_end packages
 }
 
+# The locales the tests run Wine under: code pages 936, 1252 and 932.
+locales() {
+  begin locales "making the locales zh_CN, en_US and ja_JP (UTF-8) in the root"
+  quietly in_root /bin/sh -ec '
+    printf "%s UTF-8\n" zh_CN.UTF-8 en_US.UTF-8 ja_JP.UTF-8 >/etc/locale.gen
+    locale-gen'
+  stage_end locales
+}
+
 prefix() {
   begin prefix "making the Wine prefix in the root"
   # HOME first: a new prefix links its Desktop and Documents to it. Managed=N:
@@ -106,7 +115,7 @@ mkdir -p "$X86_CACHE" "$X86_STAMPS" "$X86_LOGS" "$X86_CACHE/run"
 exec 9>"$X86_CACHE/lock"
 flock 9
 x86_namespace "$X86_TOOLS/ns-init.sh" --probe || exit 1
-stage_done prefix && exit 0
+stage_done prefix && stage_done locales && exit 0
 
 host_packages
 MIRROR=$(mirror)
@@ -116,5 +125,6 @@ stage_done qemu || fetch_qemu
 stage_done debootstrap || first_stage
 stage_done second-stage || second_stage
 stage_done packages || packages
-prefix
+stage_done locales || locales
+stage_done prefix || prefix
 echo "x86: root ready in $(( $(date +%s) - start )) s ($(du -sh "$X86_CACHE" | cut -f1))" >&2

@@ -10,6 +10,9 @@ namespace {
 // A face that every Windows has, with the Chinese glyphs: on a code page 936
 // system it is the one the font mapper picks for this character set anyway.
 constexpr wchar_t kChineseFace[] = L"SimSun";
+// The height of a code page 936 system's stock font at 96 DPI (9 points),
+// which the window is laid out for.
+constexpr int kChineseStockHeight = -12;
 
 void MakeChinese(LOGFONTW& font) {
     font.lfCharSet = GB2312_CHARSET;
@@ -30,7 +33,13 @@ ControlFont::ControlFont(const FontSpec& wanted, UINT dpi) {
             font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
             font.lfWidth = 0;
         }
-        if (font.lfCharSet != GB2312_CHARSET) MakeChinese(font);
+        if (font.lfCharSet != GB2312_CHARSET) {
+            // Another system's stock font differs in size too (8 points on a code page 1252
+            // system): the window is drawn with the one a code page 936 system has.
+            font.lfHeight = Scaled(kChineseStockHeight, dpi);
+            font.lfWidth = 0;
+            MakeChinese(font);
+        }
         owned_.reset(CreateFontIndirectW(&font));
         return;
     }

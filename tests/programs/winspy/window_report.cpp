@@ -6,29 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "services/shell/wide.h"
+
 namespace {
 
 std::string TextOf(HWND window) {
     // WM_GETTEXT rather than GetWindowTextA: it is answered by the window's
     // own process, which is what a tooltip needs to tell its current tip.
-    const LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
-    const LRESULT got = SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    return std::string(text.data(), static_cast<size_t>(got > 0 ? got : 0));
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
+    const LRESULT got = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return shell::Utf8(std::wstring_view(text.data(), static_cast<size_t>(got > 0 ? got : 0)));
 }
 
 }  // namespace
 
 std::string ClassOf(HWND window) {
-    char name[256] = {};
-    (void)GetClassNameA(window, name, sizeof(name));
-    return name;
+    wchar_t name[256] = {};
+    (void)GetClassNameW(window, name, 256);
+    return shell::Utf8(name);
 }
 
 std::string StoredText(HWND window) {
-    std::vector<char> text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1);
-    const int length = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
-    return std::string(text.data(), static_cast<size_t>(length > 0 ? length : 0));
+    std::vector<wchar_t> text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1);
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return shell::Utf8(std::wstring_view(text.data(), static_cast<size_t>(length > 0 ? length : 0)));
 }
 
 namespace {
@@ -43,32 +45,27 @@ RECT RectIn(HWND top, HWND child) {
 
 void PrintRect(const RECT& r) { std::printf("%ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-// The items are read as UTF-16 and converted here: on Wine an ANSI
-// CB_GETLBTEXT sent to another process comes back cut to its first character.
 std::string ItemText(HWND combo, WPARAM index) {
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, index, 0);
     std::vector<wchar_t> wide(static_cast<size_t>(length > 0 ? length : 0) + 1);
     const LRESULT got = SendMessageW(combo, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
-    if (got <= 0) return {};
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
-    (void)WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(got), text.data(), bytes, nullptr, nullptr);
-    return text;
+    return shell::Utf8(std::wstring_view(wide.data(), static_cast<size_t>(got > 0 ? got : 0)));
 }
 
 int Items(HWND top) {
-    HWND combo = FindWindowExA(top, nullptr, "ComboBox", nullptr);
+    HWND combo = FindWindowExW(top, nullptr, L"ComboBox", nullptr);
     if (!combo) return 1;
-    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) std::printf("%s\n", ItemText(combo, static_cast<WPARAM>(i)).c_str());
-    std::printf("selected %ld\n", static_cast<long>(SendMessageA(combo, CB_GETCURSEL, 0, 0)));
+    std::printf("selected %ld\n", static_cast<long>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
     return 0;
 }
 
 // All children when childClass is null, each line then naming the class.
 int Children(HWND top, const char* childClass) {
-    for (HWND child = FindWindowExA(top, nullptr, childClass, nullptr); child;
-         child = FindWindowExA(top, child, childClass, nullptr)) {
+    const std::wstring wanted = childClass ? shell::Utf16(childClass) : std::wstring();
+    const wchar_t* name = childClass ? wanted.c_str() : nullptr;
+    for (HWND child = FindWindowExW(top, nullptr, name, nullptr); child; child = FindWindowExW(top, child, name, nullptr)) {
         if (!childClass) std::printf("%s ", ClassOf(child).c_str());
         PrintRect(RectIn(top, child));
         std::printf(" %d %s\n", IsWindowVisible(child) ? 1 : 0, StoredText(child).c_str());
@@ -117,7 +114,7 @@ int DpiChanged(HWND top, char** args) {
     void* remote = VirtualAllocEx(process, nullptr, sizeof(suggested), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     const bool written = remote && WriteProcessMemory(process, remote, &suggested, sizeof(suggested), nullptr);
     DWORD_PTR answer = 0;
-    const bool sent = written && SendMessageTimeoutA(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+    const bool sent = written && SendMessageTimeoutW(top, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                                                      reinterpret_cast<LPARAM>(remote), SMTO_NORMAL, 10000, &answer);
     if (remote) (void)VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     (void)CloseHandle(process);
@@ -136,11 +133,12 @@ int RunWindowReport(int argc, char** argv) {
                        mode == "restore" || mode == "dpi-changed" || mode == "taskbar-button";
     if (!known) return -1;
     if (argc != 3 && !(mode == "children" && argc == 4) && !(mode == "dpi-changed" && argc == 8)) return 64;
-    HWND top = FindWindowA(argv[2], nullptr);
+    const std::wstring topClass = shell::Utf16(argv[2]);
+    HWND top = FindWindowW(topClass.c_str(), nullptr);
     // wait-state: the state once the window is shown, waiting up to 10 s for it.
     for (int i = 0; mode == "wait-state" && i < 200 && !(top && IsWindowVisible(top)); ++i) {
         Sleep(50);
-        top = FindWindowA(argv[2], nullptr);
+        top = FindWindowW(topClass.c_str(), nullptr);
     }
     if (!top) return 1;
     if (mode == "items") return Items(top);
@@ -150,9 +148,9 @@ int RunWindowReport(int argc, char** argv) {
     if (mode == "dpi-changed") return DpiChanged(top, argv + 3);
     // As the shell does once it has made the window's button; sent, so that the window has handled it.
     if (mode == "taskbar-button") {
-        (void)SendMessageA(top, RegisterWindowMessageA("TaskbarButtonCreated"), 0, 0);
+        (void)SendMessageW(top, RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
         return 0;
     }
     // As the taskbar button does.
-    return PostMessageA(top, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
+    return PostMessageW(top, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 //   tolvane-winspy show TITLE TEXT CODE  show a solid panel and a message box; exit with CODE
 //                                        when the box is answered with OK
 //   tolvane-winspy drives                print each drive as "D: TYPE [LABEL]", TYPE the number
-//                                        of GetDriveTypeA, as the installer's drive list sees it
+//                                        of GetDriveTypeW, as the installer's drive list sees it
 //   tolvane-winspy close TITLE           ask each top-level window titled TITLE to close (WM_CLOSE)
 //                                        and wait until its program has ended
 //
@@ -31,7 +31,8 @@
 // Places and sizes are the screen's pixels at any display scale: winspy is per-monitor aware.
 //
 // texts, ok, yes and no exit 0 when they found a box, 1 when not; the window modes exit
-// 1 when there is no such window. Texts are in the ANSI code page, one line each.
+// 1 when there is no such window. Arguments and texts are in UTF-8, whatever the
+// system's code page; one line each.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -41,12 +42,13 @@
 #include <string>
 #include <vector>
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 #include "window_report.h"
 
 namespace {
 
 const char kDialogClass[] = "#32770";
-const char kPanelClass[] = "TolvaneWinspyPanel";
+const wchar_t kPanelClass[] = L"TolvaneWinspyPanel";
 // The panel's colour, which the helpers' own test looks for on the screen.
 const COLORREF kPanelColour = RGB(0, 136, 255);
 
@@ -76,34 +78,35 @@ BOOL CALLBACK PrintStaticText(HWND child, LPARAM) {
 }
 
 void Press(HWND box, int button) {
-    (void)PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+    (void)PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                        reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
 
 int Show(const char* title, const char* text, int code) {
     UniqueGdi<HBRUSH> brush(CreateSolidBrush(kPanelColour));
-    WNDCLASSA panelClass = {};
-    panelClass.lpfnWndProc = DefWindowProcA;
-    panelClass.hInstance = GetModuleHandleA(nullptr);
+    WNDCLASSW panelClass = {};
+    panelClass.lpfnWndProc = DefWindowProcW;
+    panelClass.hInstance = GetModuleHandleW(nullptr);
     panelClass.hbrBackground = brush.get();
     panelClass.lpszClassName = kPanelClass;
-    if (!RegisterClassA(&panelClass)) return 3;
-    HWND panel = CreateWindowExA(0, kPanelClass, "winspy panel", WS_POPUP | WS_VISIBLE, 100, 100,
+    if (!RegisterClassW(&panelClass)) return 3;
+    HWND panel = CreateWindowExW(0, kPanelClass, L"winspy panel", WS_POPUP | WS_VISIBLE, 100, 100,
                                  160, 90, nullptr, nullptr, panelClass.hInstance, nullptr);
     if (!panel) return 3;
-    const int answer = MessageBoxA(nullptr, text, title, MB_OK);
+    const int answer = MessageBoxW(nullptr, shell::Utf16(text).c_str(), shell::Utf16(title).c_str(), MB_OK);
     (void)DestroyWindow(panel);
     return answer == IDOK ? code : 2;
 }
 
 void PrintDrives() {
-    char roots[512] = {};
-    const DWORD length = GetLogicalDriveStringsA(sizeof(roots), roots);
-    for (const char* root = roots; root < roots + length && *root; root += std::strlen(root) + 1) {
-        char label[MAX_PATH + 1] = {};
-        if (!GetVolumeInformationA(root, label, sizeof(label), nullptr, nullptr, nullptr, nullptr, 0))
-            label[0] = '\0';
-        std::printf("%c: %u%s%s\n", root[0], GetDriveTypeA(root), label[0] ? " " : "", label);
+    wchar_t roots[512] = {};
+    const DWORD length = GetLogicalDriveStringsW(512, roots);
+    for (const wchar_t* root = roots; root < roots + length && *root; root += wcslen(root) + 1) {
+        wchar_t label[MAX_PATH + 1] = {};
+        if (!GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
+            label[0] = L'\0';
+        std::printf("%c: %u%s%s\n", static_cast<char>(root[0]), GetDriveTypeW(root), label[0] ? " " : "",
+                    shell::Utf8(label).c_str());
     }
 }
 
@@ -112,13 +115,14 @@ void PrintDrives() {
 int CloseWindows(const char* title) {
     std::vector<UniqueKernelHandle> processes;
     int found = 0;
-    for (HWND top = FindWindowExA(nullptr, nullptr, nullptr, title); top;
-         top = FindWindowExA(nullptr, top, nullptr, title)) {
+    const std::wstring wide = shell::Utf16(title);
+    for (HWND top = FindWindowExW(nullptr, nullptr, nullptr, wide.c_str()); top;
+         top = FindWindowExW(nullptr, top, nullptr, wide.c_str())) {
         ++found;
         DWORD id = 0;
         (void)GetWindowThreadProcessId(top, &id);
         processes.emplace_back(OpenProcess(SYNCHRONIZE, FALSE, id));
-        (void)PostMessageA(top, WM_CLOSE, 0, 0);
+        (void)PostMessageW(top, WM_CLOSE, 0, 0);
     }
     for (const UniqueKernelHandle& process : processes)
         if (process && WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return 1;
@@ -129,14 +133,18 @@ int CloseWindows(const char* title) {
 void BecomeDpiAware() {
     typedef BOOL(WINAPI SetContext)(HANDLE);
     auto* set = reinterpret_cast<SetContext*>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
     const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
     if (!set || !set(perMonitorV2)) (void)SetProcessDPIAware();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** wideArgs) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(shell::Utf8(wideArgs[i]));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
     BecomeDpiAware();
     // Lines end in \n alone, as the shell scripts reading them expect.
     (void)_setmode(_fileno(stdout), _O_BINARY);
@@ -145,7 +153,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2) {
-        const int reported = RunWindowReport(argc, argv);
+        const int reported = RunWindowReport(argc, argv.data());
         if (reported >= 0 && reported != 64) return reported;
     }
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) return CloseWindows(argv[2]);
