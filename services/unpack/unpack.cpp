@@ -4,6 +4,7 @@
 #include "services/unpack/archive_range.h"
 #include "services/unpack/current_entry.h"
 #include "services/unpack/entry_walk.h"
+#include "services/unpack/inflate_ahead.h"
 #include "services/unpack/folder_path.h"
 #include "services/unpack/write_entry.h"
 
@@ -52,33 +53,60 @@ private:
     FailureInfo* failure_;
 };
 
-// Makes the entry's folder (an existing one is kept) or writes its file.
-Failure UnpackEntry(unzFile archive, const EntryInfo& entry, const std::string& path) {
-    if (entry.IsFolder()) return CreateFolderPath(path) ? Failure::None : Failure::FolderNotMade;
-    return WriteFileEntry(archive, entry, path);
+// The data of the file entry from ahead into its file; with keep, the file
+// already is the entry and whatever data come are dropped.
+Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep) {
+    ahead.Decide(header.index, !keep);
+    const bool follow = header.ahead || !keep;
+    EntryFile file;
+    const Failure opened = keep ? Failure::None : file.Create(header.path, header.entry.attributes);
+    if (opened != Failure::None) return opened;
+    while (follow) {
+        const Piece data = ahead.Next();
+        if (!keep && !file.Write(data.bytes.get(), data.size)) {
+            file.Discard();
+            return Failure::FileNotWritten;
+        }
+        if (!data.last) continue;
+        if (keep) break;
+        if (data.fault != Failure::None) {
+            file.Discard();
+            return data.fault;
+        }
+        file.Finish(header.entry.times);
+        break;
+    }
+    return Failure::None;
 }
 
-// The run over an opened archive; archiveName names it in failures.
+// The run over an opened archive; archiveName names it in failures. The entries
+// are read and inflated on another thread and written here, in their order: the
+// callbacks and reports all come from this thread.
 int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std::string& archiveName,
                  const std::string& destination) {
-    const WalkEnd end = WalkEntries(
-        archive, archiveName, destination, [&](const EntryStep& step, bool& stop) {
-            const EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(step.index, step.entry) : EntryAnswer{};
-            if (answer.failure != Failure::None) return answer.failure;
-            const Failure fault = answer.keep ? Failure::None : UnpackEntry(archive, step.entry, step.path);
-            if (fault != Failure::None) return fault;
-            if (unpacker.entryDone) unpacker.entryDone(step.path);
-            run.total = step.total;
-            run.done = step.index;
-            run.currentEntry = step.path;
-            run.Report();
-            stop = run.stopRequested;
-            return Failure::None;
-        });
-    run.total = end.total;
-    if (end.failure.kind != Failure::None) return run.Fail(0, end.failure);
-    if (end.stopped) return 1;
-    return run.End(1);
+    InflateAhead ahead(archive, archiveName, destination);
+    if (!ahead.Started()) return run.Fail(0, Failure::FileNotWritten, destination);
+    for (;;) {
+        const Piece piece = ahead.Next();
+        if (piece.kind == Piece::Kind::Walked) {
+            run.total = piece.end.total;
+            return piece.end.failure.kind != Failure::None ? run.Fail(0, piece.end.failure) : run.End(1);
+        }
+        run.total = piece.total;
+        const EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(piece.index, piece.entry) : EntryAnswer{};
+        Failure fault = answer.failure;
+        if (fault == Failure::None && piece.entry.IsFolder())
+            fault = answer.keep || CreateFolderPath(piece.path) ? Failure::None : Failure::FolderNotMade;
+        else if (fault == Failure::None)
+            fault = PlaceFile(ahead, piece, answer.keep);
+        if (fault != Failure::None) return run.Fail(0, fault, piece.path);
+        if (unpacker.entryDone) unpacker.entryDone(piece.path);
+        run.done = piece.index;
+        run.currentEntry = piece.path;
+        run.Report();
+        // Stopped: the inflater, ahead by a few entries, is abandoned; nothing past this entry was written.
+        if (run.stopRequested) return 1;
+    }
 }
 
 }  // namespace

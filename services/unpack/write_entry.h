@@ -1,18 +1,33 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-#include "services/unpack/entry_info.h"
-#include "services/unpack/unpack.h"
+#include "services/shell/handle.h"
+#include "services/unpack/entry_times.h"
+#include "services/unpack/failure.h"
 
 namespace unpack {
 
-// Writes the current entry of archive to path, created with the entry's
+// The file an entry's data are written into: created at path with the entry's
 // attributes (an existing read-only, hidden or system file is replaced too);
-// once written, the file gets the entry's times and normal attributes.
-// Failure::None, FileInUse (another process has the file open),
-// FileNotWritten (not created or a write failed) or DataCorrupt (data
-// unreadable, cut short or failing their CRC-32); after a failure nothing of
-// the entry is left at path.
-Failure WriteFileEntry(unzFile archive, const EntryInfo& entry, const std::string& path);
+// once whole, it gets the entry's times and normal attributes. An entry that
+// fails leaves nothing of itself at path.
+class EntryFile {
+public:
+    // Failure::None, FileInUse (another process has the file open) or
+    // FileNotWritten (not created).
+    Failure Create(const std::string& path, uint32_t attributes);
+    // The next bytes of the data; false when the write failed.
+    bool Write(const char* bytes, std::size_t size);
+    // All data written: the entry's times and normal attributes, then the file is closed.
+    void Finish(const EntryTimes& times);
+    // After a failure: the part written goes, though the entry's attributes may make it read-only.
+    void Discard();
+
+private:
+    std::wstring path_;
+    UniqueFileHandle file_;
+};
 
 }  // namespace unpack

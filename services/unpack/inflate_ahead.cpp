@@ -1,0 +1,148 @@
+#include "services/unpack/inflate_ahead.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace unpack {
+
+namespace {
+
+class Locked {
+public:
+    explicit Locked(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~Locked() { ReleaseSRWLockExclusive(&lock_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
+
+Piece DataPiece(std::unique_ptr<char[]> bytes, std::size_t size, bool last, Failure fault = Failure::None) {
+    Piece piece;
+    piece.kind = Piece::Kind::Data;
+    piece.bytes = std::move(bytes);
+    piece.size = size;
+    piece.last = last;
+    piece.fault = fault;
+    return piece;
+}
+
+}  // namespace
+
+InflateAhead::InflateAhead(unzFile archive, std::string archiveName, std::string destination)
+    : archive_(archive), archiveName_(std::move(archiveName)), destination_(std::move(destination)) {
+    thread_.reset(CreateThread(nullptr, 0, Work, this, 0, nullptr));
+}
+
+InflateAhead::~InflateAhead() {
+    {
+        Locked locked(lock_);
+        abandoned_ = true;
+    }
+    WakeAllConditionVariable(&drained_);
+    if (thread_) (void)WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+DWORD WINAPI InflateAhead::Work(void* self) {
+    static_cast<InflateAhead*>(self)->Walk();
+    return 0;
+}
+
+void InflateAhead::Walk() {
+    Piece walked;
+    walked.kind = Piece::Kind::Walked;
+    walked.end = WalkEntries(archive_, archiveName_, destination_, [&](const EntryStep& step, bool& stop) {
+        Piece piece;
+        piece.index = step.index;
+        piece.total = step.total;
+        piece.entry = step.entry;
+        piece.path = step.path;
+        const bool file = !step.entry.IsFolder();
+        {
+            Locked locked(lock_);
+            piece.ahead = file && wanted_;
+        }
+        const bool ahead = piece.ahead;
+        // An abandoned run fails the next push, if not this one.
+        if (!Push(std::move(piece)))
+            stop = true;
+        else if (file && (ahead || Wanted(step.index)))
+            stop = !Inflate(step.entry);
+        return Failure::None;
+    });
+    (void)Push(std::move(walked));
+}
+
+// The current entry's data, in pieces; false when the run was abandoned.
+bool InflateAhead::Inflate(const EntryInfo& entry) {
+    if (unzOpenCurrentFile(archive_) != UNZ_OK) return Push(DataPiece(nullptr, 0, true, Failure::DataCorrupt));
+    // One byte more than a small entry needs: its end shows in its one piece.
+    const std::size_t room = entry.uncompressedSize < kPieceBytes ? static_cast<std::size_t>(entry.uncompressedSize) + 1
+                                                                  : kPieceBytes;
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    std::size_t filled = 0;
+    uint64_t total = 0;
+    int read;
+    while ((read = unzReadCurrentFile(archive_, bytes.get() + filled, static_cast<unsigned>(room - filled))) > 0) {
+        filled += static_cast<std::size_t>(read);
+        total += static_cast<uint64_t>(read);
+        if (filled < room) continue;
+        if (!Push(DataPiece(std::move(bytes), filled, false))) {
+            (void)unzCloseCurrentFile(archive_);
+            return false;
+        }
+        bytes = std::make_unique_for_overwrite<char[]>(room);
+        filled = 0;
+    }
+    // minizip compares the CRC-32 only when the data came to their full size.
+    Failure fault = read < 0 || total != entry.uncompressedSize ? Failure::DataCorrupt : Failure::None;
+    if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) fault = Failure::DataCorrupt;
+    return Push(DataPiece(std::move(bytes), filled, true, fault));
+}
+
+bool InflateAhead::Push(Piece piece) {
+    {
+        Locked locked(lock_);
+        while (!abandoned_ && !pieces_.empty() &&
+               (pieces_.size() >= kAheadPieces || bytes_ + piece.size > kAheadBytes))
+            (void)SleepConditionVariableSRW(&drained_, &lock_, INFINITE, 0);
+        if (abandoned_) return false;
+        bytes_ += piece.size;
+        pieces_.push_back(std::move(piece));
+    }
+    WakeConditionVariable(&filled_);
+    return true;
+}
+
+Piece InflateAhead::Next() {
+    Piece piece;
+    {
+        Locked locked(lock_);
+        while (pieces_.empty()) (void)SleepConditionVariableSRW(&filled_, &lock_, INFINITE, 0);
+        piece = std::move(pieces_.front());
+        pieces_.pop_front();
+        bytes_ -= piece.size;
+    }
+    WakeConditionVariable(&drained_);
+    return piece;
+}
+
+// Waits for the answer for entry index: true when it wants the data, false
+// when not or when the run is abandoned.
+bool InflateAhead::Wanted(uint32_t index) {
+    Locked locked(lock_);
+    while (!abandoned_ && decided_ <= index) (void)SleepConditionVariableSRW(&drained_, &lock_, INFINITE, 0);
+    return !abandoned_ && wanted_;
+}
+
+void InflateAhead::Decide(uint32_t index, bool wanted) {
+    {
+        Locked locked(lock_);
+        decided_ = index + 1;
+        wanted_ = wanted;
+    }
+    WakeConditionVariable(&drained_);
+}
+
+}  // namespace unpack
