@@ -13,7 +13,9 @@
 # over the one just made: its files already are the payload's and stay. The
 # upgrade is the same install over one whose every file has another time, so
 # that each is replaced: moved into a backup, written, its backup deleted. CPU seconds: the Windows process (for the installer, less what it
-# used before the click) plus the wineserver's share.
+# used before the click) plus the wineserver's share. Each payload's limit: the
+# larger of its placing floor (tolvane-place-floor) and its inflating floor
+# (tolvane-inflate-all), and the install against it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -26,6 +28,10 @@ checkcost=$build/tolvane-check-cost.exe
 pack=$root/build/native/tolvane-pack
 [ -x "$setup" ] && [ -x "$unpack" ] && [ -x "$checkcost" ] && [ -x "$pack" ] ||
   { echo "bench: build first (make build)" >&2; exit 1; }
+# The limit of an install: the placing floor (Windows, under Wine) and the inflating floor (native).
+placefloor=$build/tolvane-place-floor.exe
+inflateall=$root/build/native/tolvane-inflate-all
+[ -x "$placefloor" ] && [ -x "$inflateall" ] || { echo "bench: build first (make build)" >&2; exit 1; }
 . "$here/common.sh"
 
 bench_payload big "$here/../unpack/make_payload.py"
@@ -87,6 +93,26 @@ nsis_run() {
 
 onefile_run() { (cd "$drive/setup" && process_run tolv wine ./one-file.exe /S); }
 
+# place_run: the placing floor's seconds, its own clock around the placing alone.
+place_run() {
+  rm -rf "${drive:?}/floor"
+  sync
+  wine "$placefloor" 'D:\setup\qzr.dat' 'D:\floor' 2>/dev/null
+}
+
+# limit_line: the limit of an install of the payload, the larger of the two
+# floors (a perfect overlap of inflating and placing on two processors reaches
+# it), and the install against it. The inflating floor runs natively: it is
+# processor work alone, which Wine neither slows nor speeds.
+limit_line() {
+  local place inflate inflate_cpu
+  place=$(for _ in $(seq "$runs"); do place_run; done | median)
+  read -r inflate inflate_cpu < <("$inflateall" "$work/$payload.zip" "$runs")
+  awk -v p="$place" -v i="$inflate" -v c="$inflate_cpu" -v t="$(column install 1)" \
+    'BEGIN { l = p > i ? p : i
+             printf "  limit %.3f s (placing %.3f s under Wine, inflating %.3f s native, processor %.3f s): install/limit %.2f\n", l, p, i, c, t / l }'
+}
+
 # one_file PAYLOAD: the installer carrying the payload's files (packed by
 # tolvane-pack; a file of the tree stands for the program).
 one_file() {
@@ -141,6 +167,8 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
     set -- $pair
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done
+  printf '  window install / bare unpack: wall %s, cpu %s\n' "$(ratio install unpack 1)" "$(ratio install unpack 2)"
+  limit_line
   printf '  the check alone: %s\n' "$(wine "$checkcost" 'D:\setup\one-file.exe' 2>/dev/null)"
   printf '  sha256sum of the same file: %s s processor per 100 MB, median of %s\n' "$(sha256sum_cost "$drive/setup/one-file.exe")" "$runs"
 done

@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include "services/shell/handle.h"
+#include "services/shell/wide.h"
 #include "services/unpack/entry_info.h"
 #include "tests/unpack/fixtures.h"
 
@@ -114,7 +115,7 @@ TEST(Pipeline, StopWhileTheInflaterIsAhead) {
     EXPECT_EQ(ListTree(box / "out"), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(ThreadsOfThisProcess(), threads);
     // The archive is closed: it can go at once.
-    EXPECT_TRUE(DeleteFileA((box / "a.zip").c_str()));
+    EXPECT_TRUE(DeleteFileW(shell::Utf16(box / "a.zip").c_str()));
 }
 
 // Entries the caller keeps are not written and their data, inflated ahead or
@@ -137,8 +138,8 @@ TEST(Pipeline, KeptEntriesAmongWrittenOnes) {
     std::vector<Entry> entries = {Folder("d/")};
     for (const auto& p : plan) entries.push_back(File(std::string("d/") + p.name, p.data));
     WriteZip(box / "a.zip", entries);
-    ASSERT_TRUE(CreateDirectoryA((box / "out").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA((box / "out\\d").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16(box / "out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16(box / "out\\d").c_str(), nullptr));
     for (const auto& p : plan)
         if (p.keep) WriteBytes(box / "out\\d\\" + p.name, Bytes{'o', 'l', 'd'});
 
