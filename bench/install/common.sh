@@ -74,6 +74,9 @@ bench_drive_end() {
   wine reg delete 'HKLM\Software\Wine\Drives' /v d: /f >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true
   rm -rf "$drive"
+  # bench_drive's trap replaced the session's own: the display it started
+  # would outlive the benchmark, and with it the lock its caller held.
+  if declare -F tolvane_session_stop >/dev/null; then tolvane_session_stop; fi
 }
 
 # bench_find_installer: waits for the installer's window and notes where its
