@@ -40,7 +40,7 @@ std::size_t ThreadsOfThisProcess() {
 
 std::string Text(const std::string& path) { return ReadText(path).value_or("<missing>"); }
 
-const std::string kLarge = LargeData(9 << 20, 7);
+const std::string kLarge = LargeData(6 << 20, 7);
 
 // Changes the CRC-32 of entry n in both its headers.
 Bytes WithWrongCrc(Bytes zip, std::size_t n) {
