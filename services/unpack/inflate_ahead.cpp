@@ -18,6 +18,8 @@ private:
     SRWLOCK& lock_;
 };
 
+constexpr std::size_t kSpares = 2;
+
 Piece DataPiece(std::unique_ptr<char[]> bytes, std::size_t size, bool last, Failure fault = Failure::None) {
     Piece piece;
     piece.kind = Piece::Kind::Data;
@@ -80,7 +82,18 @@ bool InflateAhead::Inflate(const EntryInfo& entry) {
     // One byte more than a small entry needs: its end shows in its one piece.
     const std::size_t room = entry.uncompressedSize < kPieceBytes ? static_cast<std::size_t>(entry.uncompressedSize) + 1
                                                                   : kPieceBytes;
-    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    const auto fresh = [&] {
+        if (room == kPieceBytes) {
+            Locked locked(lock_);
+            if (!spares_.empty()) {
+                std::unique_ptr<char[]> spare = std::move(spares_.back());
+                spares_.pop_back();
+                return spare;
+            }
+        }
+        return std::make_unique_for_overwrite<char[]>(room);
+    };
+    auto bytes = fresh();
     std::size_t filled = 0;
     uint64_t total = 0;
     int read;
@@ -88,17 +101,26 @@ bool InflateAhead::Inflate(const EntryInfo& entry) {
         filled += static_cast<std::size_t>(read);
         total += static_cast<uint64_t>(read);
         if (filled < room) continue;
-        if (!Push(DataPiece(std::move(bytes), filled, false))) {
+        Piece piece = DataPiece(std::move(bytes), filled, false);
+        piece.whole = room == kPieceBytes;
+        if (!Push(std::move(piece))) {
             (void)unzCloseCurrentFile(archive_);
             return false;
         }
-        bytes = std::make_unique_for_overwrite<char[]>(room);
+        bytes = fresh();
         filled = 0;
     }
     // minizip compares the CRC-32 only when the data came to their full size.
     Failure fault = read < 0 || total != entry.uncompressedSize ? Failure::DataCorrupt : Failure::None;
     if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) fault = Failure::DataCorrupt;
-    return Push(DataPiece(std::move(bytes), filled, true, fault));
+    Piece piece = DataPiece(std::move(bytes), filled, true, fault);
+    piece.whole = room == kPieceBytes;
+    return Push(std::move(piece));
+}
+
+void InflateAhead::Reuse(std::unique_ptr<char[]> bytes) {
+    Locked locked(lock_);
+    if (spares_.size() < kSpares) spares_.push_back(std::move(bytes));
 }
 
 bool InflateAhead::Push(Piece piece) {

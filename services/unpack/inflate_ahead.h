@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/shell/handle.h"
 #include "services/unpack/entry_walk.h"
@@ -19,7 +20,8 @@ namespace unpack {
 // Inflated data waiting in the buffer come to at most kAheadBytes; a larger
 // entry streams through it in pieces of at most kPieceBytes. With the piece
 // being inflated and the one being written, the data in memory stay below
-// kAheadBytes + 2 * kPieceBytes whatever the entries' sizes.
+// kAheadBytes + 2 * kPieceBytes whatever the entries' sizes, and with the
+// spare pieces kept for reuse below kAheadBytes + 4 * kPieceBytes.
 constexpr std::size_t kAheadBytes = std::size_t{4} << 20;
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // Entries without data (folders, small files) are bounded by number.
@@ -41,6 +43,7 @@ struct Piece {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     bool last = false;
+    bool whole = false;  // bytes hold kPieceBytes: once written, they go back to Reuse
     Failure fault = Failure::None;
     // Walked: the walk is over, as end says; nothing follows.
     WalkEnd end;
@@ -62,6 +65,9 @@ public:
     // The writer's answer for file entry index, after its Entry piece: whether
     // it writes the data.
     void Decide(uint32_t index, bool wanted);
+    // A written piece's bytes of kPieceBytes, for the next large entry: a new
+    // megabyte costs the system a fresh mapping and its pages each time.
+    void Reuse(std::unique_ptr<char[]> bytes);
 
 private:
     static DWORD WINAPI Work(void* self);
@@ -79,6 +85,7 @@ private:
     CONDITION_VARIABLE drained_ = CONDITION_VARIABLE_INIT;  // room or an answer, for the inflater
     std::deque<Piece> pieces_;
     std::size_t bytes_ = 0;  // data bytes in pieces_
+    std::vector<std::unique_ptr<char[]>> spares_;  // at most kSpares
     bool abandoned_ = false;
     // The answers come in the entries' order: decided_ is one past the entry
     // answered last, wanted_ that answer. A file entry is inflated ahead of its

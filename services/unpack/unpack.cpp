@@ -62,11 +62,12 @@ Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep) {
     const Failure opened = keep ? Failure::None : file.Create(header.path, header.entry.attributes);
     if (opened != Failure::None) return opened;
     while (follow) {
-        const Piece data = ahead.Next();
+        Piece data = ahead.Next();
         if (!keep && !file.Write(data.bytes.get(), data.size)) {
             file.Discard();
             return Failure::FileNotWritten;
         }
+        if (data.whole) ahead.Reuse(std::move(data.bytes));
         if (!data.last) continue;
         if (keep) break;
         if (data.fault != Failure::None) {
