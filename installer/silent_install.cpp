@@ -17,11 +17,13 @@ int InstallSilently(const CommandLine& commandLine) {
                                    : commandLine.folder;
     // No component window: no progress events, only the log's entries.
     unpack::FailureInfo failure;
-    std::string registration;
-    const InstallResult result = RunInstall(unpack::Unpacker{}, folder, &registration, &failure);
-    std::string fault = result == InstallResult::Installed ? FinishInstall(folder, product::kProgramFile, registration)
-                                                           : InstallFailureReason(result, failure);
-    if (fault.empty() && commandLine.run) fault = StartInstalledProgram(folder, product::kProgramFile);
+    std::string registration, fault;
+    // The shortcuts and the program's start come before the run deletes its backups.
+    const InstallResult result = RunInstall(unpack::Unpacker{}, folder, &registration, &failure, {}, nullptr, [&] {
+        fault = FinishInstall(folder, product::kProgramFile, registration);
+        if (fault.empty() && commandLine.run) fault = StartInstalledProgram(folder, product::kProgramFile);
+    });
+    if (result != InstallResult::Installed) fault = InstallFailureReason(result, failure);
     LogResult(fault);
     return fault.empty() ? 0 : 1;
 }

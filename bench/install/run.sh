@@ -12,7 +12,10 @@
 # progress reports come most often. The reinstall is the same install again
 # over the one just made: its files already are the payload's and stay. The
 # upgrade is the same install over one whose every file has another time, so
-# that each is replaced: moved into a backup, written, its backup deleted. CPU seconds: the Windows process (for the installer, less what it
+# that each is replaced: moved into a backup, written, its backup deleted. NSIS
+# over its own install is the same kind of upgrade for the NSIS installer: /S
+# again over the install its last run made, every file of it at another time.
+# CPU seconds: the Windows process (for the installer, less what it
 # used before the click) plus the wineserver's share. Each payload's limit: the
 # larger of its placing floor (tolvane-place-floor) and its inflating floor
 # (tolvane-inflate-all), and the install against it.
@@ -67,6 +70,11 @@ install_run() {
 process_run() {
   rm -rf "${drive:?}/$1"
   shift
+  timed_run "$@"
+}
+
+# timed_run COMMAND...: one run of a program, start to exit; prints "wall cpu".
+timed_run() {
   sync
   local server_before t0 t1 user sys
   server_before=$(ticks "$server")
@@ -89,6 +97,14 @@ unpack_run() { process_run out wine "$unpack" 'D:\setup\qzr.dat' 'D:\out'; }
 nsis_run() {
   rm -f "$nsis_link"
   (cd "$drive/setup" && process_run nsis wine ./nsis-setup.exe /S)
+}
+
+# nsisup_run: the NSIS installer, silent, again over its own install in
+# D:\nsis (the nsis run's, just before), every file of it at another time.
+nsisup_run() {
+  find "$drive/nsis" -type f -exec touch -d '2001-02-03 04:05:06' {} +
+  rm -f "$nsis_link"
+  (cd "$drive/setup" && timed_run wine ./nsis-setup.exe /S)
 }
 
 onefile_run() { (cd "$drive/setup" && process_run tolv wine ./one-file.exe /S); }
@@ -145,7 +161,7 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   cp "$work/$payload.zip" "$drive/setup/qzr.dat"
   cp "$work/$payload-nsis.exe" "$drive/setup/nsis-setup.exe"
   one_file "$payload"
-  kinds=(unpack install reinstall upgrade nsis onefile)
+  kinds=(unpack install reinstall upgrade nsis nsisup onefile)
   for kind in "${kinds[@]}"; do : >"$work/$payload-$kind.runs"; done
   # Alternated, so that a change of load on the machine meets all alike.
   for _ in $(seq "$runs"); do
@@ -163,11 +179,12 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   for kind in "${kinds[@]}"; do
     printf '  %-8s wall %7.3f s  cpu %7.3f s\n' "$kind" "$(column "$kind" 1)" "$(column "$kind" 2)"
   done
-  for pair in "unpack nsis" "install unpack" "install nsis" "reinstall install" "upgrade install" "onefile nsis"; do
+  for pair in "unpack nsis" "install nsis" "reinstall install" "upgrade install" "onefile nsis"; do
     set -- $pair
     printf '  %-15s wall %s, cpu %s\n' "$1/$2:" "$(ratio "$1" "$2" 1)" "$(ratio "$1" "$2" 2)"
   done
   printf '  window install / bare unpack: wall %s, cpu %s\n' "$(ratio install unpack 1)" "$(ratio install unpack 2)"
+  printf '  upgrade / NSIS over its own install: wall %s, cpu %s\n' "$(ratio upgrade nsisup 1)" "$(ratio upgrade nsisup 2)"
   limit_line
   printf '  the check alone: %s\n' "$(wine "$checkcost" 'D:\setup\one-file.exe' 2>/dev/null)"
   printf '  sha256sum of the same file: %s s processor per 100 MB, median of %s\n' "$(sha256sum_cost "$drive/setup/one-file.exe")" "$runs"

@@ -17,6 +17,7 @@ struct PointEvents {
 constexpr PointEvents kPoints[] = {
     {L"TolvaneHold.BeforeComplete.held", L"TolvaneHold.BeforeComplete.go"},
     {L"TolvaneHold.AfterComplete.held", L"TolvaneHold.AfterComplete.go"},
+    {L"TolvaneHold.BeforeBackupsGo.held", L"TolvaneHold.BeforeBackupsGo.go"},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 // Without the events the point costs one failed open and holds nothing.
 namespace installer {
 
-enum class HoldPoint { BeforeComplete, AfterComplete };
+enum class HoldPoint { BeforeComplete, AfterComplete, BeforeBackupsGo };
 
 void HoldAt(HoldPoint point);
 

@@ -178,9 +178,10 @@ Settled Finish(const std::string& installFolder, const Journal& journal) {
         else
             (void)shell::DeleteFileClearingReadOnly(path);
     }
-    // What is in the backup folder: a file the run kept as it was has no backup there. Backups that
-    // cannot go now are left to the next run, which deletes them: no journal names them any more.
-    RemoveTree(BackupFolder(installFolder, journal.backups), Contents::Deleted);
+    // The backups are not needed any more, but they stay: deleting them is the slowest part of an
+    // upgrade, which the run does once its program has started (InstallTransaction::RemoveBackups). Once
+    // the journal is gone no journal names them, and whoever prepares the folder next deletes what is
+    // left (RemoveLeftoverBackups).
     return DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str()) ? Settled::Done : Settled::NotRestored;
 }
 

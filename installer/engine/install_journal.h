@@ -47,7 +47,8 @@ bool HasJournal(const std::string& installFolder);
 // undone (its files and folders removed, every moved file renamed back with
 // its attributes, the install folder removed when the run made it), one that
 // had is finished (its record put in place, the previous install's stale
-// files and the backups deleted). The journal then goes. Done when there was
+// files deleted; its backups are left to RemoveLeftoverBackups or to the run
+// itself). The journal then goes. Done when there was
 // no journal or it was settled; NotRestored when a moved file could not be
 // put back, and the journal stays for the next run. A journal with a line
 // that is not one of ours, or a path that breaks the rules of the folder's

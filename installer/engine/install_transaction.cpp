@@ -186,8 +186,13 @@ bool InstallTransaction::Commit() {
     if (!WriteNewInstallRecord(folder_, items) || !journal_.Append(stale + CommitLine())) return false;
     journal_.Close();
     begun_ = false;
+    committed_ = true;
     (void)SettleJournal(folder_);  // what it cannot finish now, the next run finishes
     return true;
+}
+
+void InstallTransaction::RemoveBackups() {
+    if (committed_ && !backupFolder_.empty()) RemoveTree(backupFolder_, Contents::Deleted);
 }
 
 void InstallTransaction::RollBack() {

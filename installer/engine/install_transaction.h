@@ -4,7 +4,8 @@
 // a reinstall moves each file it replaces into a backup first and renames it
 // back on failure; a file that already is its entry stays where it is.
 // Completing writes the install record and removes what the previous install
-// had put there and the new payload no longer has.
+// had put there and the new payload no longer has; the backups go last, by
+// themselves, once the installed program has started.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -33,10 +34,12 @@ public:
     // The unpacker's beforeEntry: names the next entries in the journal when they are not yet, and moves
     // the file that entry index replaces into its backup, or keeps it when it already is the entry.
     unpack::EntryAnswer BeforeEntry(uint32_t index, const unpack::EntryInfo& entry);
-    // After every entry was written: the record, then the previous install's stale files and the
-    // backups go. False when the run was stopped or the record cannot be written; the caller then rolls
-    // back.
+    // After every entry was written: the record, then the previous install's stale files go. False when
+    // the run was stopped or the record cannot be written; the caller then rolls back.
     bool Commit();
+    // After a commit: deletes the files the run replaced. Nothing needs them once the run has committed;
+    // a run ended before this leaves them to the next run into the folder, which deletes them first.
+    void RemoveBackups();
     // Puts the folder back as it was before Begin.
     void RollBack();
 
@@ -55,6 +58,7 @@ private:
     LinkCheck links_;
     std::string backupFolder_;  // this run's own, in full
     bool begun_ = false;
+    bool committed_ = false;
     uint32_t journaled_ = 0;                                // entries named in the journal so far
     std::unordered_map<std::string, ListedFile> existing_;          // upper-cased path -> what is there
     std::unordered_map<uint32_t, std::pair<uint32_t, ListedFile>> moves_;  // entry -> (backup, what it replaces)

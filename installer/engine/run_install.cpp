@@ -1,6 +1,7 @@
 #include "installer/engine/run_install.h"
 #include "installer/engine/folder_guard.h"
 #include "installer/engine/folder_lock.h"
+#include "installer/engine/hold_point.h"
 #include "installer/engine/install_errors.h"
 #include "installer/engine/install_log.h"
 #include "installer/engine/payload_check.h"
@@ -15,7 +16,8 @@
 namespace installer {
 
 InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
-                         unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop) {
+                         unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop,
+                         const std::function<void()>& installed) {
     *failure = {};
     const PayloadPlace place = LocatePayload();
     LogStart(place.path, folder);
@@ -65,8 +67,16 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
         *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
                                  : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
     }
-    if (result != InstallResult::Installed) transaction.RollBack();
-    if (result == InstallResult::Installed) *registration = RegisterUninstaller(folder, product::kProgramFile);
+    if (result != InstallResult::Installed) {
+        transaction.RollBack();
+        return result;
+    }
+    *registration = RegisterUninstaller(folder, product::kProgramFile);
+    // The program starts before the backups go, and the lock is held until they have: no other run
+    // into the folder meets them half deleted.
+    if (installed) installed();
+    HoldAt(HoldPoint::BeforeBackupsGo);
+    transaction.RemoveBackups();
     return result;
 }
 

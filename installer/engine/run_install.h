@@ -54,10 +54,15 @@ private:
 //     was stopped by stop, which leaves the folder as it was;
 // 10. register a complete install before the lock goes (the uninstaller and
 //     its entry in the list of programs; registration gets what failed, empty
-//     when nothing did): the next installer into the folder finds it finished.
+//     when nothing did): the next installer into the folder finds it finished;
+// 11. call installed, for a complete install only, with *registration set:
+//     the caller's steps that the user waits for (the shortcuts, the
+//     program's start, the window's close);
+// 12. delete the files the run replaced, which nothing needs any more, then
+//     let the lock go. A run ended before then leaves them to the next run.
 // The result line of the log is the caller's.
 InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
                          unpack::FailureInfo* failure, const std::function<void()>& checking = {},
-                         RunStop* stop = nullptr);
+                         RunStop* stop = nullptr, const std::function<void()>& installed = {});
 
 }  // namespace installer

@@ -26,5 +26,8 @@ std::optional<int32_t> OnProgress(const ui::EventArgs& args);
 // UI thread, when the window is asked to close: the run under way, if any, stops and is undone, unless it
 // has decided that it is complete; then it finishes.
 void StopInstallRun();
+// UI thread, once the window is gone: returns when a complete run has also deleted the files it replaced
+// (its last step, which the user does not wait for), so that the program does not end before it.
+void AwaitInstallRun();
 
 }  // namespace installer

@@ -1,6 +1,7 @@
 // The install run: unpack the payload on the unpacking thread while the UI
 // thread keeps the window alive, then start the program, write the desktop
-// shortcut and close; or, when unpacking fails, say so and return to idle.
+// shortcut and close, while the unpacking thread deletes the files the run
+// replaced; or, when unpacking fails, say so and return to idle.
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
 #include "installer/engine/install_errors.h"
@@ -42,30 +43,46 @@ struct InstallRun {
 
 // The run under way; a second click during a run is ignored.
 std::shared_ptr<InstallRun> running;
+// A complete run whose unpacking thread still deletes the files it replaced: the program waits for it
+// before it ends.
+std::shared_ptr<InstallRun> finishing;
+
+// Ends the run for the UI thread, which then goes on (the result, the registration and the failure are
+// set); complete: the program starts and the window closes.
+void EndRun(InstallRun& run, bool complete) {
+    if (complete) {
+        ShowProgressNow();  // the last report is on the screen before the program starts
+        (void)StartInstalledProgram(run.folder, run.programFile);
+    }
+    // Ended before this thread closes the window: the UI thread must not take the window's going for a
+    // close during the run.
+    run.ended = true;
+    if (complete)
+        if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
+}
 
 DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
     unpack::FailureInfo failure;
     std::string registration;
+    // Decided in the run's commit: a close after that lets the run finish. The user waits for no more
+    // than the program's start and the window's close: the run deletes its backups after them.
+    const auto installed = [&] {
+        run->registration = registration;
+        run->result = InstallResult::Installed;
+        EndRun(*run, true);
+    };
     // The check's label is on the screen before the check starts, the bar empty.
     const InstallResult result = RunInstall(
         ui::UnpackerOf(At(ZIP压缩1)), run->folder, &registration, &failure,
-        [] { ShowProgressNow(texts::kChecking, 0, std::nullopt); }, &run->stop);
-    run->failure = failure;
-    run->registration = registration;
-    run->result = result;
-    // Decided in the run's commit: a close after that lets the run finish.
-    const bool complete = result == InstallResult::Installed;
-    if (complete) {
-        ShowProgressNow();  // the last report is on the screen before the program starts
-        (void)StartInstalledProgram(run->folder, run->programFile);
+        [] { ShowProgressNow(texts::kChecking, 0, std::nullopt); }, &run->stop, installed);
+    if (result != InstallResult::Installed) {
+        run->failure = failure;
+        run->registration = registration;
+        run->result = result;
+        EndRun(*run, false);
     }
-    // Ended before this thread closes the window: the UI thread must not take the window's going for a
-    // close during the run.
-    run->ended = true;
-    if (complete)
-        if (WindowWrites writes{}) ui::CloseWindow(kInstallerWindow);
     (void)SetEvent(run->done.get());
     return 0;
 }
@@ -109,6 +126,11 @@ void StopInstallRun() {
     if (running) Stop(*running);
 }
 
+void AwaitInstallRun() {
+    if (finishing) (void)WaitForSingleObject(finishing->done.get(), INFINITE);
+    finishing.reset();
+}
+
 std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     if (running) return std::nullopt;
     ui::WriteInt(At(标签_进度条), ui::Property::Width, 0);
@@ -133,6 +155,7 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     if (run->waitForJob) (void)WaitForSingleObject(run->done.get(), INFINITE);
     if (run->result == InstallResult::Installed) {
         LogResult(FinishInstall(run->folder, run->programFile, run->registration));
+        finishing = run;
     } else if (run->closed) {
         LogInterrupted();
     } else {

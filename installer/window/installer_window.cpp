@@ -34,6 +34,7 @@ void RunInstallerWindow(const std::string& folder) {
     ui::RegisterExitRoutine(ReleaseTexts);
     ui::LoadWindow(kInstallerWindow);
     ui::RunMessageLoop();
+    AwaitInstallRun();
 }
 
 std::optional<int32_t> OnWindowCreated(const ui::EventArgs&) {

@@ -201,3 +201,49 @@ tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the previous install is as it was" tolvane_equal "$BEFORE" "$(tree_state "$FOLDER")"
 tolvane_check "no shortcut" test ! -e "$DESKTOP_LINK"
 tolvane_check "nothing was started" test ! -e "$FOLDER/Tolvane.exe.start.txt"
+
+echo "--- killed after the program started, before the files it replaced are deleted"
+# A complete run in the window starts the program, closes the window and writes the shortcuts before
+# it deletes the previous version's files it kept, still holding the folder's lock: a run into the
+# folder waits meanwhile. Killed there, the new version stays, and that run deletes what was left.
+WAITING='另一个安装程序正在安装到这个文件夹，等它结束。'
+# wait_for_line FILE LINE: until the log has the line ($INSTALL_WAIT s at most).
+wait_for_line() {
+  local ticks=$((INSTALL_WAIT * 20))
+  until log_lines "$1" 2>/dev/null | grep -qxF "$2"; do
+    [ "$ticks" -gt 0 ] || { echo "no line $2 in $1" >&2; return 1; }
+    ticks=$((ticks - 1))
+    sleep 0.05
+  done
+}
+backups() { find "$FOLDER/$INSTALL_DATA" -mindepth 1 -path "*/backup-*" -type f | wc -l; }
+tolvane_check "the previous version is installed" previous_install "$FOLDER" "$WIN"
+tolvane_check "the good payload" payload_with data.bin first
+signals=$TOLVANE_OUTPUT/hold-backups
+rm -rf "$signals" "$SETUP_DIR/w.log" && mkdir -p "$signals"
+tolvane_start "$TOLVANE_BUILD/tolvane-holdpoint.exe" BeforeBackupsGo "$(winpath "$signals")"
+holder=$TOLVANE_PID
+tolvane_check "the hold is ready" wait_for_file "$signals/ready" "$INSTALL_WAIT"
+tolvane_check "the installer shows its window" start_installer
+tolvane_check "click 立即安装" click_install
+tolvane_check "the run is held before its backups go" wait_for_file "$signals/held" "$INSTALL_WAIT"
+tolvane_check "the window has gone" window_gone "$WID"
+tolvane_check "the program has started" wait_for_file "$FOLDER/Tolvane.exe.start.txt" "$INSTALL_WAIT"
+# Closed, so that the next run finds its Tolvane.exe free.
+tolvane_check "the started program is closed" eval 'tolvane_find_window "Tolvane probe" "$INSTALL_WAIT" >/dev/null && stop_probe'
+tolvane_check "the desktop shortcut is written" wait_for_file "$DESKTOP_LINK" "$INSTALL_WAIT"
+tolvane_check "the new version is there" installed_new "$FOLDER"
+tolvane_check "committed: no journal" test ! -e "$FOLDER/$INSTALL_DATA/journal"
+# 说明.txt, 文档/b.txt, Tolvane.exe and data.bin were replaced; 文档/old.txt was deleted.
+tolvane_check "the four replaced files are still in the run's backups" tolvane_equal 4 "$(backups)"
+tolvane_start "$SETUP_DIR/TolvaneSetup.exe" /S "/D=$WIN" '/LOG=D:\setup\w.log'
+next=$TOLVANE_PID
+tolvane_check "a silent run into the folder waits for the lock" wait_for_line "$SETUP_DIR/w.log" "$WAITING"
+tolvane_check "the installer is killed there" eval 'kill -KILL "$INSTALLER_PID" && tolvane_wait_exit "$INSTALLER_PID" 10 >/dev/null'
+# The hold goes too: the waiting run would stop at the same point.
+touch "$signals/go"
+tolvane_check "the hold lets go" tolvane_wait_exit "$holder" "$INSTALL_WAIT"
+tolvane_check "the waiting run installs" eval 'tolvane_wait_exit "$next" "$INSTALL_WAIT" >/dev/null && tolvane_equal 0 "$TOLVANE_EXIT"'
+tolvane_check "the new version is there" installed_new "$FOLDER"
+tolvane_check "the user's file is kept" tolvane_equal mine "$(tr -d '\r' <"$FOLDER/文档/user.txt")"
+tolvane_check "no journal or backup is left" tolvane_equal record "$(ls -A "$FOLDER/$INSTALL_DATA")"

@@ -3,7 +3,8 @@
 //
 //   tolvane-holdpoint POINT SIGNAL_DIR
 //
-// Makes the point's events (POINT: BeforeComplete or AfterComplete), creates
+// Makes the point's events (POINT: BeforeComplete, AfterComplete or
+// BeforeBackupsGo), creates
 // SIGNAL_DIR\held once a run waits there, then lets the run go when
 // SIGNAL_DIR\go exists. Exit code 0; 1 when the events cannot be made or no
 // run came within 120 s; a run is never held for more than 120 s.
