@@ -36,3 +36,6 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml=${TOLVANE_DLL_OVER
 # another (en_US.UTF-8: 1252, ja_JP.UTF-8: 932).
 TOLVANE_LANG=${TOLVANE_LANG:-zh_CN.UTF-8}
 export TOLVANE_LANG LANG=$TOLVANE_LANG LC_ALL=$TOLVANE_LANG
+# The system's Python: a version manager's shim on PATH costs a dozen shell
+# processes for every call.
+[ ! -x /usr/bin/python3 ] || python3() { /usr/bin/python3 "$@"; }

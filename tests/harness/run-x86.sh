@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shipped 32-bit build's suite: every test of build/x86 labelled x86, run
 # by ctest inside one namespace with the i386 root (qemu-i386 + wine32), on a
-# private Xvfb, with one persistent wineserver for all of them. Programs run
+# private Xvfb, with one persistent wineserver for all of them: two at a time
+# (TOLVANE_X86_JOBS), as in a seat of the x64 suite; a RUN_SERIAL test alone. Programs run
 # through tests/harness/wine-run-x86; script tests run on the host side of the
 # namespace and start 32-bit programs with "$TOLVANE_WINE prog.exe".
 set -uo pipefail
@@ -16,7 +17,7 @@ trap 'rm -f "$results"; tolvane_session_stop' EXIT
 start=$(date +%s%N)
 "$TOLVANE_ROOT/tools/x86/run-in-root.sh" --bind "$TOLVANE_ROOT" --host -- \
   ctest --test-dir "$TOLVANE_ROOT/build/x86" -L '^x86$' --no-tests=error --output-on-failure \
-    --timeout 300 -j"${TOLVANE_X86_JOBS:-1}" --output-junit "$results" "$@"
+    --timeout 300 -j"${TOLVANE_X86_JOBS:-2}" --output-junit "$results" "$@"
 rc=$?
 secs=$(( ($(date +%s%N) - start) / 1000000 ))
 # Anything but a run that passed (failed, timed out, not run) counts as failed.
