@@ -49,9 +49,14 @@ for seat in $(seq "${TOLVANE_TEST_JOBS:-2}"); do
 done
 "$top/tools/setup/deps.sh" || fail
 lap "packages and dependencies"
+# The three trees side by side: each has steps that keep one processor busy
+# (configuring, a precompiled header, GoogleTest, links), which the others fill.
+builds=()
 for flavour in x86 x64 native; do
-  "$top/tools/setup/build.sh" "$flavour" || fail
+  "$top/tools/setup/build.sh" "$flavour" &
+  builds+=($!)
 done
+wait_all "test: the build" "${builds[@]}" || fail
 lap build
 wait_all "test: making the Wine prefixes" "${prefixes[@]}" || fail
 lap "waiting for the Wine prefixes"

@@ -69,6 +69,10 @@ second_stage() {
   begin second-stage "making the i386 root (second stage, emulated)"
   # A failed second stage leaves a root it cannot finish: start over next time.
   rm -f "$X86_STAMPS/debootstrap"
+  # A root that is made again after any failure needs no sync after each file
+  # that dpkg writes, which costs emulated system calls by the thousand.
+  mkdir -p "$X86_ROOT/etc/dpkg/dpkg.cfg.d"
+  echo force-unsafe-io >"$X86_ROOT/etc/dpkg/dpkg.cfg.d/tolvane-unsafe-io"
   # container=lxc: debootstrap then uses the bound /dev instead of mknod,
   # which a user namespace may not do.
   quietly in_root container=lxc /debootstrap/debootstrap --second-stage
@@ -76,24 +80,27 @@ second_stage() {
   stage_end second-stage
 }
 
-packages() {
-  begin packages "installing wine32, the zh_CN.UTF-8 locale and a CJK font in the root"
-  quietly in_root /bin/sh -ec '
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends wine32 wine locales fonts-wqy-microhei
-    echo "zh_CN.UTF-8 UTF-8" >/etc/locale.gen
-    locale-gen
-    apt-get clean
-    rm -rf /var/lib/apt/lists/*'
-  stage_end packages
-}
-
 # The locales the tests run Wine under: code pages 936, 1252 and 932.
-locales() {
-  begin locales "making the locales zh_CN, en_US and ja_JP (UTF-8) in the root"
-  quietly in_root /bin/sh -ec '
+make_locales='
     printf "%s UTF-8\n" zh_CN.UTF-8 en_US.UTF-8 ja_JP.UTF-8 >/etc/locale.gen
     locale-gen'
+
+packages() {
+  begin packages "installing wine32, the test locales and a CJK font in the root"
+  quietly in_root /bin/sh -ec "
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends wine32 wine locales fonts-wqy-microhei
+    $make_locales
+    apt-get clean
+    rm -rf /var/lib/apt/lists/*"
+  stage_end packages
+  stage_end locales
+}
+
+# A root whose packages came before the tests needed three locales.
+locales() {
+  begin locales "making the locales zh_CN, en_US and ja_JP (UTF-8) in the root"
+  quietly in_root /bin/sh -ec "$make_locales"
   stage_end locales
 }
 
