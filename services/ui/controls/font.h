@@ -5,7 +5,7 @@
 namespace ui {
 
 // A control's font at a DPI, in the Chinese character set (GB2312_CHARSET)
-// whatever the system's code page: owned when made from the form's spec, or
+// whatever the system's code page: owned when made from the form's FontSpec, or
 // from the stock DEFAULT_GUI_FONT at another DPI than the system's or when it
 // lacks that character set; else that stock font itself, borrowed.
 class ControlFont {
