@@ -5,6 +5,10 @@
 # its own EXIT trap calls tolvane_cleanup from it. Every Wine call writes to
 # files, never to the script's output: Wine's service processes inherit the
 # descriptors of the program that starts them and would hold ctest's pipe open.
+# A script's own background job is stopped with KILL: one only just forked is
+# still this shell, and its handler of TERM runs the script's EXIT trap there,
+# which restarts the seat's wineserver and deletes the test's folders under the
+# feet of the test itself, or of the next one in the seat.
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
@@ -144,8 +148,6 @@ tolvane_wait_exit() {
     wait -n -p ended "$pid" "$timer"
     TOLVANE_EXIT=$?
     [ "$ended" != "$timer" ] || { echo "process $pid still runs after ${2:-10} s" >&2; return 1; }
-    # KILL: a timer only just forked is still the shell, whose handler of a
-    # gentler signal would run this script's EXIT trap in it.
     kill -KILL "$timer" 2>/dev/null
     wait "$timer" 2>/dev/null
   else
@@ -233,7 +235,7 @@ tolvane_x_watch_start() {
 tolvane_x_watch_stop() {
   local seen=0
   tolvane_x_mark || seen=1
-  kill "$TOLVANE_X_WATCH" 2>/dev/null
+  kill -KILL "$TOLVANE_X_WATCH" 2>/dev/null
   wait "$TOLVANE_X_WATCH" 2>/dev/null
   TOLVANE_X_MAPPED=$(grep -c '^MapNotify' "$TOLVANE_OUTPUT/xev.out")
   return $seen

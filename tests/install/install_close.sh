@@ -32,7 +32,7 @@ for run in $(seq 0 23); do
   drain=$!
   ended=0
   tolvane_wait_exit "$INSTALLER_PID" 10 >/dev/null || ended=$?
-  kill "$drain"
+  kill -KILL "$drain"
   if ((ended)); then
     for title in 运行时错误 Tolvane安装程序; do
       box=$(tolvane_find_msgbox "$title" 0 2>/dev/null) && tolvane_fail "$what: a box titled $title: $(tolvane_msgbox_text "$box")"

@@ -117,7 +117,7 @@ while IFS='|' read -r fault subject prepare result fix; do
         head -c $((free - 131072)) /dev/zero >"$SMALL_DISK/filler"
         drain_hold
         tolvane_wait_exit "$pid" 30 >/dev/null
-        kill "$DRAIN"
+        kill -KILL "$DRAIN"
         exec 9<&-
       else
         rm -f "$SETUP_DIR/t.log"
@@ -195,7 +195,7 @@ tolvane_check "the run is held" wait_held "$FOLDER/hold.bin"
 tolvane_check "the close button" click_at 596 20
 drain_hold
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
-kill "$DRAIN"
+kill -KILL "$DRAIN"
 exec 9<&-
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the previous install is as it was" tolvane_equal "$BEFORE" "$(tree_state "$FOLDER")"
