@@ -12,12 +12,6 @@
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-# The waits below poll every few hundredths of a second; a sleep that forks no
-# process (a read that times out on a pipe nobody writes to) keeps that cost off
-# the two processors that the programs under test need.
-exec {TOLVANE_NAP}<> <(:)
-sleep() { read -rt "$1" -u "$TOLVANE_NAP" || :; }
-
 TOLVANE_BUILD=${TOLVANE_BUILD:-$TOLVANE_ROOT/build/x64}
 # Screenshots and program output of this script, kept for a look after a failure;
 # one folder per script and parameters, since one script runs as several tests
@@ -138,23 +132,16 @@ tolvane_start() {
 }
 
 # tolvane_wait_exit PID [TIMEOUT=10]: wait for a started program; prints and sets TOLVANE_EXIT, its exit code's low byte (-1 gives 255). Not in $( ).
-# The shell waits for whichever ends first, the program or a timer of real
-# seconds: no polling, which cost the machine more than the programs it waited for.
 tolvane_wait_exit() {
-  local pid=$1 timer ended=
-  if kill -0 "$pid" 2>/dev/null; then
-    command sleep "${2:-10}" &
-    timer=$!
-    wait -n -p ended "$pid" "$timer"
-    TOLVANE_EXIT=$?
-    [ "$ended" != "$timer" ] || { echo "process $pid still runs after ${2:-10} s" >&2; return 1; }
-    kill -KILL "$timer" 2>/dev/null
-    wait "$timer" 2>/dev/null
-  else
-    # Ended already: the shell kept its status.
-    wait "$pid"
-    TOLVANE_EXIT=$?
-  fi
+  local pid=$1 state deadline
+  # Microseconds on the clock, not counted sleeps: tests time programs with it.
+  deadline=$((${EPOCHREALTIME//[!0-9]/} + ${2:-10} * 1000000))
+  while state=$(ps -o stat= -p "$pid") && [ "${state:0:1}" != Z ]; do
+    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || { echo "process $pid still runs after ${2:-10} s" >&2; return 1; }
+    sleep 0.05
+  done
+  wait "$pid"
+  TOLVANE_EXIT=$?
   echo "$TOLVANE_EXIT"
 }
 
