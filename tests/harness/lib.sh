@@ -6,9 +6,9 @@
 # files, never to the script's output: Wine's service processes inherit the
 # descriptors of the program that starts them and would hold ctest's pipe open.
 # A script's own background job is stopped with KILL: one only just forked is
-# still this shell, and its handler of TERM runs the script's EXIT trap there,
-# which restarts the seat's wineserver and deletes the test's folders under the
-# feet of the test itself, or of the next one in the seat.
+# still this shell, and its handler of TERM runs the script's EXIT trap there
+# (an install test's restarts the seat's wineserver and deletes the test's
+# folders), under the feet of the test itself or of the next one in the seat.
 . "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 

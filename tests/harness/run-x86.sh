@@ -2,9 +2,9 @@
 # The shipped 32-bit build's suite: every test of build/x86 labelled x86, run
 # by ctest inside one namespace with the i386 root (qemu-i386 + wine32), on a
 # private Xvfb, with one persistent wineserver for all of them: two at a time
-# (TOLVANE_X86_JOBS), as in a seat of the x64 suite; a RUN_SERIAL test alone. Programs run
-# through tests/harness/wine-run-x86; script tests run on the host side of the
-# namespace and start 32-bit programs with "$TOLVANE_WINE prog.exe".
+# (TOLVANE_X86_JOBS), as in a seat of the x64 suite; a RUN_SERIAL test alone.
+# Programs run through tests/harness/wine-run-x86; script tests run on the host
+# side of the namespace and start 32-bit programs with "$TOLVANE_WINE prog.exe".
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/session.sh"
