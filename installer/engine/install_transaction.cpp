@@ -23,6 +23,11 @@ namespace {
 // entries costs about log2(n / 256) flushes.
 constexpr uint32_t kFirstBatch = 256;
 
+// A backup stays open from its move until the run ends, so that deleting it
+// needs no second lookup of its path; past this many, the rest are closed and
+// deleted by path, as every open file also holds a descriptor of the system's.
+constexpr std::size_t kMostHeldBackups = 4096;
+
 unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
 // Sets the open file's last-access time, and nothing else.
@@ -134,7 +139,10 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     // type query, which moves its access time.
     if (file) SetAccessTime(file.get(), listed.lastAccess);
     if (same) return {unpack::Failure::None, true};
-    if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(backupFolder_, backup), true)) return {};
+    if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(backupFolder_, backup), true)) {
+        if (heldBackups_.size() < kMostHeldBackups) heldBackups_.push_back(std::move(file));
+        return {};
+    }
     file.reset();
     if (reset) (void)SetFileAttributesW(shell::Utf16(path).c_str(), attributes);
     return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
@@ -192,10 +200,19 @@ bool InstallTransaction::Commit() {
 }
 
 void InstallTransaction::RemoveBackups() {
-    if (committed_ && !backupFolder_.empty()) RemoveTree(backupFolder_, Contents::Deleted);
+    if (!committed_ || backupFolder_.empty()) return;
+    for (UniqueFileHandle& file : heldBackups_) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        (void)SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof(dispose));
+        file.reset();
+    }
+    heldBackups_.clear();
+    RemoveTree(backupFolder_, Contents::Deleted);
 }
 
 void InstallTransaction::RollBack() {
+    // Undoing renames each backup back by its path: none may still be open.
+    heldBackups_.clear();
     if (!begun_) return;
     journal_.Close();
     begun_ = false;
