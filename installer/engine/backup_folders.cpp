@@ -23,6 +23,30 @@ bool IsBackupName(const std::wstring& name) {
                                                           static_cast<int>(kLength), TRUE) == CSTR_EQUAL;
 }
 
+// Each delete waits on the system far longer than it works: two threads keep it busy, and four
+// measured no better.
+constexpr std::size_t kDeletingThreads = 2;
+
+struct BackupShare {
+    const std::string* backupFolder;
+    MadeBackup* first;
+    std::size_t count;
+};
+
+DWORD WINAPI DeleteBackupShare(void* parameter) {
+    const BackupShare& share = *static_cast<const BackupShare*>(parameter);
+    for (MadeBackup* backup = share.first; backup != share.first + share.count; ++backup) {
+        if (backup->open) {
+            FILE_DISPOSITION_INFO dispose{TRUE};
+            (void)SetFileInformationByHandle(backup->open.get(), FileDispositionInfo, &dispose, sizeof(dispose));
+            backup->open.reset();
+        } else {
+            (void)DeleteFileW(shell::Utf16(BackupPath(*share.backupFolder, backup->number)).c_str());
+        }
+    }
+    return 0;
+}
+
 void RemoveWideTree(const std::wstring& folder, Contents files) {
     std::vector<std::wstring> folders, found;
     WIN32_FIND_DATAW item;
@@ -79,6 +103,30 @@ std::string LinkInDataFolder(const std::string& installFolder) {
     for (bool more = static_cast<bool>(search); more; more = FindNextFileW(search.get(), &item))
         if (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return data + "\\" + shell::Utf8(item.cFileName);
     return {};
+}
+
+void DeleteBackups(const std::string& backupFolder, std::vector<MadeBackup>& backups) {
+    // Shares of about equal size; the last is this thread's.
+    std::vector<BackupShare> shares;
+    for (std::size_t i = 0, first = 0; i < kDeletingThreads; ++i) {
+        const std::size_t end = backups.size() * (i + 1) / kDeletingThreads;
+        shares.push_back({&backupFolder, backups.data() + first, end - first});
+        first = end;
+    }
+    std::vector<UniqueKernelHandle> helpers;
+    for (std::size_t i = 0; i + 1 < shares.size(); ++i) {
+        UniqueKernelHandle helper(CreateThread(nullptr, 0, DeleteBackupShare, &shares[i], 0, nullptr));
+        // A helper that cannot start leaves its share to this thread.
+        if (helper)
+            helpers.push_back(std::move(helper));
+        else
+            (void)DeleteBackupShare(&shares[i]);
+    }
+    (void)DeleteBackupShare(&shares.back());
+    for (const UniqueKernelHandle& helper : helpers) (void)WaitForSingleObject(helper.get(), INFINITE);
+    backups.clear();
+    // The group folders, and any backup a delete above left.
+    RemoveTree(backupFolder, Contents::Deleted);
 }
 
 void RemoveTree(const std::string& folder, Contents files) {

@@ -7,6 +7,9 @@
 // restored.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "services/shell/handle.h"
 
 namespace installer {
 
@@ -19,6 +22,17 @@ void RemoveLeftoverBackups(const std::string& installFolder);
 // A link where the data folder is, or in it, in full; empty when there is none. A run refuses such a
 // folder: removing a link is not safe everywhere (Wine removes what it leads to), following one never is.
 std::string LinkInDataFolder(const std::string& installFolder);
+
+// A file the run moved into its backup folder: its backup number, and the file itself while it is
+// still open from the move.
+struct MadeBackup {
+    uint32_t number = 0;
+    UniqueFileHandle open;
+};
+
+// Deletes a committed run's backups, then its backup folder: an open one through its handle, with no
+// second lookup of its path, the others by path, on two threads.
+void DeleteBackups(const std::string& backupFolder, std::vector<MadeBackup>& backups);
 
 enum class Contents { Kept, Deleted };
 // Removes the folder and every folder below it that is empty, bottom up; with Contents::Deleted, every

@@ -24,9 +24,10 @@ namespace {
 constexpr uint32_t kFirstBatch = 256;
 
 // A backup stays open from its move until the run ends, so that deleting it
-// needs no second lookup of its path; past this many, the rest are closed and
-// deleted by path, as every open file also holds a descriptor of the system's.
-constexpr std::size_t kMostHeldBackups = 4096;
+// needs no second lookup of its path. Past this many the rest are closed:
+// under Wine every open file holds a descriptor in the program and one in
+// the wineserver, and a host may allow a process not many more than this.
+constexpr std::size_t kMostOpenBackups = 16384;
 
 unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
 
@@ -140,7 +141,8 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     if (file) SetAccessTime(file.get(), listed.lastAccess);
     if (same) return {unpack::Failure::None, true};
     if (file && MakeBackupGroup(backup) && shell::RenameOpenFile(file.get(), BackupPath(backupFolder_, backup), true)) {
-        if (heldBackups_.size() < kMostHeldBackups) heldBackups_.push_back(std::move(file));
+        if (madeBackups_.size() >= kMostOpenBackups) file.reset();
+        madeBackups_.push_back({backup, std::move(file)});
         return {};
     }
     file.reset();
@@ -200,19 +202,12 @@ bool InstallTransaction::Commit() {
 }
 
 void InstallTransaction::RemoveBackups() {
-    if (!committed_ || backupFolder_.empty()) return;
-    for (UniqueFileHandle& file : heldBackups_) {
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        (void)SetFileInformationByHandle(file.get(), FileDispositionInfo, &dispose, sizeof(dispose));
-        file.reset();
-    }
-    heldBackups_.clear();
-    RemoveTree(backupFolder_, Contents::Deleted);
+    if (committed_ && !backupFolder_.empty()) DeleteBackups(backupFolder_, madeBackups_);
 }
 
 void InstallTransaction::RollBack() {
     // Undoing renames each backup back by its path: none may still be open.
-    heldBackups_.clear();
+    madeBackups_.clear();
     if (!begun_) return;
     journal_.Close();
     begun_ = false;

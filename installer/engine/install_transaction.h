@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/engine/backup_folders.h"
 #include "installer/engine/folder_links.h"
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_record.h"
@@ -64,7 +65,7 @@ private:
     std::unordered_map<uint32_t, std::pair<uint32_t, ListedFile>> moves_;  // entry -> (backup, what it replaces)
     uint32_t backups_ = 0;
     uint32_t madeGroups_ = 0;  // backup group folders made: 0 .. madeGroups_ - 1
-    std::vector<UniqueFileHandle> heldBackups_;  // backups still open from their move, deleted through the handle
+    std::vector<MadeBackup> madeBackups_;  // in the order made; the first kMostOpenBackups stay open
 };
 
 }  // namespace installer
