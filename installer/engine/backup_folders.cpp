@@ -3,6 +3,7 @@
 #include "installer/engine/data_folder.h"
 
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -106,10 +107,11 @@ std::string LinkInDataFolder(const std::string& installFolder) {
 }
 
 void DeleteBackups(const std::string& backupFolder, std::vector<MadeBackup>& backups) {
-    // Shares of about equal size; the last is this thread's.
+    // Shares of about equal size, none empty but the only one; the last is this thread's.
+    const std::size_t threads = std::clamp<std::size_t>(backups.size(), 1, kDeletingThreads);
     std::vector<BackupShare> shares;
-    for (std::size_t i = 0, first = 0; i < kDeletingThreads; ++i) {
-        const std::size_t end = backups.size() * (i + 1) / kDeletingThreads;
+    for (std::size_t i = 0, first = 0; i < threads; ++i) {
+        const std::size_t end = backups.size() * (i + 1) / threads;
         shares.push_back({&backupFolder, backups.data() + first, end - first});
         first = end;
     }
