@@ -26,8 +26,8 @@ constexpr uint32_t kFirstBatch = 256;
 // A backup stays open from its move until the run ends, so that deleting it
 // needs no second lookup of its path. Past this many the rest are closed:
 // under Wine every open file holds a descriptor in the program and one in the
-// wineserver, which hosts limit, and a run out of them fails. Measured side
-// by side, holding 16,384 deleted no faster than 4,096.
+// wineserver, which hosts limit, and a run that runs out of them fails.
+// Measured side by side, holding 16,384 deleted no faster than 4,096.
 constexpr std::size_t kMostOpenBackups = 4096;
 
 unpack::FileTime Ticks(const FILETIME& time) { return (uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime; }
