@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -28,21 +29,23 @@ bool IsBackupName(const std::wstring& name) {
 // measured no better.
 constexpr std::size_t kDeletingThreads = 2;
 
-struct BackupShare {
-    const std::string* backupFolder;
-    MadeBackup* first;
-    std::size_t count;
+struct BackupsToDelete {
+    const std::string& backupFolder;
+    std::vector<MadeBackup>& backups;
+    std::atomic<std::size_t> next{0};
 };
 
-DWORD WINAPI DeleteBackupShare(void* parameter) {
-    const BackupShare& share = *static_cast<const BackupShare*>(parameter);
-    for (MadeBackup* backup = share.first; backup != share.first + share.count; ++backup) {
-        if (backup->open) {
+// Deletes the next backup not yet taken until none is left.
+DWORD WINAPI DeleteBackupsInTurn(void* parameter) {
+    BackupsToDelete& work = *static_cast<BackupsToDelete*>(parameter);
+    for (std::size_t i = work.next++; i < work.backups.size(); i = work.next++) {
+        MadeBackup& backup = work.backups[i];
+        if (backup.open) {
             FILE_DISPOSITION_INFO dispose{TRUE};
-            (void)SetFileInformationByHandle(backup->open.get(), FileDispositionInfo, &dispose, sizeof(dispose));
-            backup->open.reset();
+            (void)SetFileInformationByHandle(backup.open.get(), FileDispositionInfo, &dispose, sizeof(dispose));
+            backup.open.reset();
         } else {
-            (void)DeleteFileW(shell::Utf16(BackupPath(*share.backupFolder, backup->number)).c_str());
+            (void)DeleteFileW(shell::Utf16(BackupPath(work.backupFolder, backup.number)).c_str());
         }
     }
     return 0;
@@ -107,25 +110,9 @@ std::string LinkInDataFolder(const std::string& installFolder) {
 }
 
 void DeleteBackups(const std::string& backupFolder, std::vector<MadeBackup>& backups) {
-    // Shares of about equal size, none empty but the only one; the last is this thread's.
-    const std::size_t threads = std::clamp<std::size_t>(backups.size(), 1, kDeletingThreads);
-    std::vector<BackupShare> shares;
-    for (std::size_t i = 0, first = 0; i < threads; ++i) {
-        const std::size_t end = backups.size() * (i + 1) / threads;
-        shares.push_back({&backupFolder, backups.data() + first, end - first});
-        first = end;
-    }
-    std::vector<UniqueKernelHandle> helpers;
-    for (std::size_t i = 0; i + 1 < shares.size(); ++i) {
-        UniqueKernelHandle helper(CreateThread(nullptr, 0, DeleteBackupShare, &shares[i], 0, nullptr));
-        // A helper that cannot start leaves its share to this thread.
-        if (helper)
-            helpers.push_back(std::move(helper));
-        else
-            (void)DeleteBackupShare(&shares[i]);
-    }
-    (void)DeleteBackupShare(&shares.back());
-    for (const UniqueKernelHandle& helper : helpers) (void)WaitForSingleObject(helper.get(), INFINITE);
+    BackupsToDelete work{backupFolder, backups};
+    // A wait with no timeout on a thread of our own does not fail.
+    (void)shell::RunOnThreads(DeleteBackupsInTurn, &work, std::min(backups.size(), kDeletingThreads));
     backups.clear();
     // The group folders, and any backup a delete above left.
     RemoveTree(backupFolder, Contents::Deleted);

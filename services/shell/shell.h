@@ -4,6 +4,7 @@
 // no message: they come back only as false or an empty text.
 #include <windows.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,11 @@ std::string OwnPath();
 // there (null on failure) and the caller closes it; otherwise it is closed here.
 bool StartThread(LPTHREAD_START_ROUTINE routine, void* parameter = nullptr,
                  HANDLE* handleOut = nullptr);
+// Runs the routine with the parameter on the calling thread and on up to
+// threads - 1 helpers at once, and returns once every one has ended; false
+// when waiting for a helper failed. A helper that cannot start is left out:
+// the routine shares its work through the parameter, so the others take it.
+bool RunOnThreads(LPTHREAD_START_ROUTINE routine, void* parameter, std::size_t threads);
 
 // Starts the command line (quotes are the caller's business) in the current
 // directory. showMode 1..6 (clamped): hide, normal, minimised, maximised,

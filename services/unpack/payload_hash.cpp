@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/shell/handle.h"
+#include "services/shell/shell.h"
 #include "services/unpack/payload_record.h"
 
 namespace unpack {
@@ -82,16 +83,7 @@ std::optional<Digest> PayloadDigest(HANDLE file, uint64_t offset, uint64_t lengt
     GetSystemInfo(&system);
     const std::size_t threads = std::min<std::size_t>({system.dwNumberOfProcessors, kMostThreads, count});
     // The calling thread hashes too; a helper that cannot start leaves it more to do.
-    std::vector<UniqueKernelHandle> helpers;
-    for (std::size_t i = 1; i < threads; ++i) {
-        UniqueKernelHandle helper(CreateThread(nullptr, 0, HashChunks, &chunks, 0, nullptr));
-        if (helper) helpers.push_back(std::move(helper));
-    }
-    (void)HashChunks(&chunks);
-    // Each helper uses chunks until it ends: wait for every one.
-    for (const UniqueKernelHandle& helper : helpers)
-        if (WaitForSingleObject(helper.get(), INFINITE) != WAIT_OBJECT_0) chunks.failed = true;
-    if (chunks.failed) return std::nullopt;
+    if (!shell::RunOnThreads(HashChunks, &chunks, threads) || chunks.failed) return std::nullopt;
 
     Provider provider;
     Digest digest{};
