@@ -78,12 +78,21 @@ tolvane_unmap_drive() {
 }
 
 # tolvane_restart_server: stop every Wine process of the prefix and start the server again (tests using it are RUN_SERIAL).
+# Seldom, under load, the first program after a restart fails to start (once in
+# many CI runs): one more full restart, and what both tries printed if that fails too.
 tolvane_restart_server() {
-  wineserver -k >/dev/null 2>&1
-  wineserver -w >/dev/null 2>&1
-  wineserver -p >/dev/null 2>&1
-  # Starts the service processes now, with nothing of the script's open.
-  wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+  local try log=$TOLVANE_OUTPUT/restart.out
+  : >"$log"
+  for try in 1 2; do
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1
+    # Starts the service processes now, with nothing of the script's open.
+    wine cmd /c exit 0 </dev/null >>"$log" 2>&1 && return 0
+    echo "try $try: the first program after the restart failed (status $?)" >>"$log"
+  done
+  cat "$log" >&2
+  return 1
 }
 
 # --- Display scale ---
