@@ -43,6 +43,7 @@ InflateAhead::~InflateAhead() {
         abandoned_ = true;
     }
     WakeAllConditionVariable(&drained_);
+    WakeAllConditionVariable(&answered_);
     if (thread_) (void)WaitForSingleObject(thread_.get(), INFINITE);
 }
 
@@ -137,16 +138,21 @@ bool InflateAhead::Push(Piece piece) {
     return true;
 }
 
+// A full buffer wakes the inflater again only once it has drained to half:
+// it then fills the room in one go, where a wake for every piece taken would
+// cost both threads a sleep and a wake for every entry.
 Piece InflateAhead::Next() {
     Piece piece;
+    bool room;
     {
         Locked locked(lock_);
         while (pieces_.empty()) (void)SleepConditionVariableSRW(&filled_, &lock_, INFINITE, 0);
         piece = std::move(pieces_.front());
         pieces_.pop_front();
         bytes_ -= piece.size;
+        room = pieces_.size() <= kAheadPieces / 2 && bytes_ <= kAheadBytes / 2;
     }
-    WakeConditionVariable(&drained_);
+    if (room) WakeConditionVariable(&drained_);
     return piece;
 }
 
@@ -154,7 +160,7 @@ Piece InflateAhead::Next() {
 // when not or when the run is abandoned.
 bool InflateAhead::Wanted(uint32_t index) {
     Locked locked(lock_);
-    while (!abandoned_ && decided_ <= index) (void)SleepConditionVariableSRW(&drained_, &lock_, INFINITE, 0);
+    while (!abandoned_ && decided_ <= index) (void)SleepConditionVariableSRW(&answered_, &lock_, INFINITE, 0);
     return !abandoned_ && wanted_;
 }
 
@@ -164,7 +170,7 @@ void InflateAhead::Decide(uint32_t index, bool wanted) {
         decided_ = index + 1;
         wanted_ = wanted;
     }
-    WakeConditionVariable(&drained_);
+    WakeConditionVariable(&answered_);
 }
 
 }  // namespace unpack

@@ -82,7 +82,8 @@ private:
 
     SRWLOCK lock_ = SRWLOCK_INIT;
     CONDITION_VARIABLE filled_ = CONDITION_VARIABLE_INIT;   // a piece came, for the writer
-    CONDITION_VARIABLE drained_ = CONDITION_VARIABLE_INIT;  // room or an answer, for the inflater
+    CONDITION_VARIABLE drained_ = CONDITION_VARIABLE_INIT;   // room, for the inflater
+    CONDITION_VARIABLE answered_ = CONDITION_VARIABLE_INIT;  // an answer, for the inflater
     std::deque<Piece> pieces_;
     std::size_t bytes_ = 0;  // data bytes in pieces_
     std::vector<std::unique_ptr<char[]>> spares_;  // at most kSpares

@@ -9,6 +9,7 @@
 #include "services/shell/handle.h"
 #include "services/shell/wide.h"
 #include "services/unpack/entry_info.h"
+#include "services/unpack/inflate_ahead.h"
 #include "tests/unpack/fixtures.h"
 
 using namespace fixtures;
@@ -161,6 +162,38 @@ TEST(Pipeline, KeptEntriesAmongWrittenOnes) {
         EXPECT_TRUE(Text(path) == (plan[i].keep ? std::string("old") : plan[i].data));
     }
     EXPECT_EQ(recorder.reports.size(), std::size(plan) + 2);
+}
+
+// More small entries than the buffer holds by number, with a large one among
+// them: the inflater waits for room again and again, by count and by size, and
+// every entry still arrives whole, in its order.
+TEST(Pipeline, MoreEntriesThanTheBufferHolds) {
+    Sandbox box;
+    const std::size_t small = unpack::kAheadPieces + 300;  // two pieces each: an entry and its data
+    std::vector<Entry> entries;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < small; ++i) {
+        if (i == small / 2) {
+            entries.push_back(File("large.bin", kLarge));
+            names.push_back("large.bin");
+        }
+        names.push_back("f" + std::to_string(i) + ".txt");
+        entries.push_back(File(names.back(), "data of " + names.back()));
+    }
+    WriteZip(box / "a.zip", entries);
+    Recorder recorder;
+    unpack::Unpacker unpacker = recorder.unpacker();
+    std::vector<std::string> done;
+    unpacker.entryDone = [&](const std::string& path) { done.push_back(path); };
+    unpack::FailureInfo failure;
+    EXPECT_EQ(unpack::UnpackArchive(unpacker, box / "a.zip", box / "out", &failure), 1);
+    EXPECT_EQ(failure.kind, Failure::None) << failure.path;
+    ASSERT_EQ(done.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(done[i], box / "out\\" + names[i]);
+        const std::string expected = names[i] == "large.bin" ? kLarge : "data of " + names[i];
+        ASSERT_TRUE(Text(done[i]) == expected) << names[i];
+    }
 }
 
 }  // namespace
