@@ -17,7 +17,7 @@
 //
 // The journal of a run (install_journal.h), appended to and flushed before
 // each change it names; a last line cut off by the end of the file is left out:
-//   Tolvane install journal 2      the header: the file and its version
+//   Tolvane install journal 3      the header: the file and its version
 //   R                              the run made the install folder
 //   K <name>                       the run's backups are in the folder <name>,
 //                                  one part, in the data folder; written
@@ -27,6 +27,13 @@
 //                                  (decimal), is moved to backup number <n>
 //                                  in the folder of the K line ("backup" in a
 //                                  journal without one)
+//   B @<offset> <length> <attributes> <creation> <last write> <last access> <path>
+//                                  the file at <path> is written over in place;
+//                                  before, it held the <length> bytes at
+//                                  <offset> in the copies file of the K
+//                                  line's folder, with these attributes and
+//                                  times (FILETIME ticks), all in decimal;
+//                                  written after those bytes are durable
 //   S <path>  /  T <path>          after the commit, the previous install's
 //                                  file / folder at <path> goes
 //   C                              committed: the new record is complete
@@ -41,7 +48,11 @@
 // K is not such a kind (a reader without it would look for the backups in the
 // wrong folder): it belongs to version 1. A line of a known kind that is not
 // in its form, or a path that breaks the folder's path rules (read_path.h),
-// makes the journal damaged: nothing it names is touched.
+// makes the journal damaged: nothing it names is touched. So a change that an
+// older reader must not skip takes a form of a known kind that it refuses:
+// version 3's copied form of B has no number after the kind, and a reader of
+// version 1 or 2 takes that journal as damaged and changes nothing, where
+// skipping the line would leave a file half written over with no way back.
 // A change that breaks either rule is a new file name, not a new version.
 //
 // The older versions held their lines in code page 936, whatever the system's
@@ -53,7 +64,7 @@
 namespace installer {
 
 constexpr char kRecordHeader[] = "Tolvane install record 3";
-constexpr char kJournalHeader[] = "Tolvane install journal 2";
+constexpr char kJournalHeader[] = "Tolvane install journal 3";
 // The older versions that the readers still take, in code page 936.
 constexpr char kRecordHeaderCp936[] = "Tolvane install record 2";
 constexpr char kRecordHeaderCp936WithoutShortcuts[] = "Tolvane install record 1";

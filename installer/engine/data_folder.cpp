@@ -27,6 +27,8 @@ std::string BackupPath(const std::string& backupFolder, uint32_t backup) {
     return BackupGroupFolder(backupFolder, backup) + "\\" + std::to_string(backup);
 }
 
+std::string BackupCopiesPath(const std::string& backupFolder) { return backupFolder + "\\copies"; }
+
 bool MakeInstallDataFolder(const std::string& installFolder) {
     const std::string folder = InstallDataFolder(installFolder);
     const std::wstring wide = shell::Utf16(folder);

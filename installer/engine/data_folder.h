@@ -6,6 +6,7 @@
 //   journal         the journal of a run that is changing the folder (install_journal.h)
 //   backup-X\G\N    backup number N of a file the run replaced, in group G = N / kBackupsPerGroup,
 //                   in the folder of that run (its journal names it; X is made fresh for each run)
+//   backup-X\copies the bytes of the files that run writes over in place, one after the other
 // Nothing else of the installer's is kept in the install folder but the
 // uninstaller (product::kUninstallerFile).
 #include <cstdint>
@@ -29,6 +30,7 @@ uint32_t BackupGroup(uint32_t backup);
 // Where backup number n of the backups in backupFolder lies, and its group's folder.
 std::string BackupGroupFolder(const std::string& backupFolder, uint32_t backup);
 std::string BackupPath(const std::string& backupFolder, uint32_t backup);
+std::string BackupCopiesPath(const std::string& backupFolder);
 
 // The data folder made when missing (hidden, so that the installed tree looks as the payload does); false
 // when it cannot be made.

@@ -7,6 +7,7 @@
 #include "installer/engine/read_path.h"
 
 #include <windows.h>
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <unordered_set>
@@ -40,16 +41,26 @@ struct Moved {
     std::string path;
 };
 
+struct Copied {
+    CopiedFile file;
+    std::string path;
+};
+
 struct Journal {
     std::string backups = "backup";  // the folder of its backups; an earlier version's journal names none
     bool madeFolder = false;
     bool committed = false;
     std::vector<std::pair<bool, std::string>> made;  // (folder, path), in order
     std::vector<Moved> moved;
+    std::vector<Copied> copied;
     std::vector<std::pair<bool, std::string>> stale;
 };
 
-bool ReadNumber(const std::string& line, std::size_t& at, uint32_t& value) {
+// The copied form of a backup line starts with this after the kind and its blank.
+constexpr char kCopiedMark = '@';
+
+template <typename Number>
+bool ReadNumber(const std::string& line, std::size_t& at, Number& value) {
     const char* end = line.data() + line.size();
     const auto [next, error] = std::from_chars(line.data() + at, end, value);
     if (error != std::errc() || next == end || *next != ' ') return false;
@@ -105,6 +116,20 @@ std::optional<Journal> ParseJournal(const std::string& installFolder, const std:
             break;
         }
         case JournalKind::Moved: {
+            if (line[2] == kCopiedMark) {
+                Copied copied;
+                CopiedFile& file = copied.file;
+                std::size_t from = 3;
+                if (!ReadNumber(line, from, file.offset) || !ReadNumber(line, from, file.length) ||
+                    !ReadNumber(line, from, file.attributes) || !ReadNumber(line, from, file.creation) ||
+                    !ReadNumber(line, from, file.lastWrite) || !ReadNumber(line, from, file.lastAccess))
+                    return std::nullopt;
+                std::optional<std::string> path = PathReadFromFolder(installFolder, line.substr(from));
+                if (!path) return std::nullopt;
+                copied.path = std::move(*path);
+                journal.copied.push_back(std::move(copied));
+                break;
+            }
             Moved moved;
             std::size_t from = 2;
             if (!ReadNumber(line, from, moved.backup) || !ReadNumber(line, from, moved.attributes)) return std::nullopt;
@@ -127,9 +152,83 @@ bool Plain(const std::string& installFolder, const std::string& relative) {
     return LinkOnPath(installFolder, relative).empty();
 }
 
+uint64_t Ticks(const LARGE_INTEGER& time) { return static_cast<uint64_t>(time.QuadPart); }
+
+LARGE_INTEGER Large(uint64_t value) {
+    LARGE_INTEGER large;
+    large.QuadPart = static_cast<LONGLONG>(value);
+    return large;
+}
+
+// Reads exactly size bytes; false at the end of the file or on a failure.
+bool ReadExactly(HANDLE file, char* bytes, DWORD size) {
+    DWORD read = 0;
+    return ReadFile(file, bytes, size, &read, nullptr) && read == size;
+}
+
+// Puts the file at path back as it was copied, made anew when a failed write
+// deleted it. A file that the run never wrote over is left untouched: setting
+// its times again would round them to what the system reports.
+bool PutBack(HANDLE copies, const Copied& copied, const std::string& path) {
+    const CopiedFile& was = copied.file;
+    const UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.get(), &size) || !SetFilePointerEx(copies, Large(was.offset), nullptr, FILE_BEGIN))
+        return false;
+    std::vector<char> expected(static_cast<std::size_t>(std::min<uint64_t>(was.length, 1 << 20)));
+    std::vector<char> found(expected.size());
+    bool same = static_cast<uint64_t>(size.QuadPart) == was.length;
+    for (uint64_t left = was.length; same && left > 0;) {
+        const DWORD want = static_cast<DWORD>(std::min<uint64_t>(left, expected.size()));
+        if (!ReadExactly(copies, expected.data(), want)) return false;
+        same = ReadExactly(file.get(), found.data(), want) && std::equal(found.begin(), found.begin() + want, expected.begin());
+        left -= want;
+    }
+    if (!same) {
+        if (!SetFilePointerEx(copies, Large(was.offset), nullptr, FILE_BEGIN) ||
+            !SetFilePointerEx(file.get(), Large(0), nullptr, FILE_BEGIN))
+            return false;
+        for (uint64_t left = was.length; left > 0;) {
+            const DWORD want = static_cast<DWORD>(std::min<uint64_t>(left, expected.size()));
+            DWORD wrote = 0;
+            if (!ReadExactly(copies, expected.data(), want) ||
+                !WriteFile(file.get(), expected.data(), want, &wrote, nullptr) || wrote != want)
+                return false;
+            left -= want;
+        }
+        if (!SetEndOfFile(file.get())) return false;
+    }
+    FILE_BASIC_INFO now{};
+    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &now, sizeof(now))) return false;
+    if (same && Ticks(now.CreationTime) == was.creation && Ticks(now.LastWriteTime) == was.lastWrite &&
+        Ticks(now.LastAccessTime) == was.lastAccess && now.FileAttributes == was.attributes)
+        return true;
+    FILE_BASIC_INFO basic{};
+    basic.CreationTime = Large(was.creation);
+    basic.LastWriteTime = Large(was.lastWrite);
+    basic.LastAccessTime = Large(was.lastAccess);
+    basic.FileAttributes = was.attributes ? was.attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+}
+
+// Every copied file written back, last first. False when one could not be.
+bool PutBackCopied(const std::string& installFolder, const std::string& backups, const std::vector<Copied>& copied) {
+    if (copied.empty()) return true;
+    const std::string copiesPath = BackupCopiesPath(backups);
+    if (!Plain(installFolder, copiesPath.substr(installFolder.size() + 1))) return false;
+    const UniqueFileHandle copies(CreateFileW(shell::Utf16(copiesPath).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bool all = static_cast<bool>(copies);
+    for (auto it = copied.rbegin(); copies && it != copied.rend(); ++it)
+        if (!Plain(installFolder, it->path) || !PutBack(copies.get(), *it, installFolder + "\\" + it->path)) all = false;
+    return all;
+}
+
 Settled Undo(const std::string& installFolder, const Journal& journal) {
     std::unordered_set<std::string> moved;
     for (const Moved& m : journal.moved) moved.insert(PathKey(m.path));
+    for (const Copied& c : journal.copied) moved.insert(PathKey(c.path));
     for (auto it = journal.made.rbegin(); it != journal.made.rend(); ++it) {
         const std::string path = installFolder + "\\" + it->second;
         if (!Plain(installFolder, it->second)) continue;
@@ -156,10 +255,14 @@ Settled Undo(const std::string& installFolder, const Journal& journal) {
         }
         (void)SetFileAttributesW(shell::Utf16(path).c_str(), it->attributes);
     }
+    if (!PutBackCopied(installFolder, backups, journal.copied)) restored = false;
     if (!restored) return Settled::NotRestored;
     (void)DeleteFileW(shell::Utf16(NewRecordPath(installFolder)).c_str());
-    RemoveTree(backups, Contents::Kept);
     if (!DeleteFileW(shell::Utf16(JournalPath(installFolder)).c_str())) return Settled::NotRestored;
+    // Needed until the journal has gone: a settle cut off before retries from them.
+    if (const std::string copies = BackupCopiesPath(backups); Plain(installFolder, copies.substr(installFolder.size() + 1)))
+        (void)DeleteFileW(shell::Utf16(copies).c_str());
+    RemoveTree(backups, Contents::Kept);
     if (journal.madeFolder)
         RemoveTree(installFolder, Contents::Kept);
     else
@@ -204,6 +307,12 @@ std::string MadeFileLine(const std::string& path) { return Line(JournalKind::Mad
 std::string MadeFolderLine(const std::string& path) { return Line(JournalKind::MadeFolder, path); }
 std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& path) {
     return Line(JournalKind::Moved, std::to_string(backup) + " " + std::to_string(attributes) + " " + path);
+}
+std::string CopiedLine(const CopiedFile& copied, const std::string& path) {
+    return Line(JournalKind::Moved, kCopiedMark + std::to_string(copied.offset) + " " + std::to_string(copied.length) +
+                                        " " + std::to_string(copied.attributes) + " " + std::to_string(copied.creation) +
+                                        " " + std::to_string(copied.lastWrite) + " " +
+                                        std::to_string(copied.lastAccess) + " " + path);
 }
 std::string StaleLine(bool folder, const std::string& path) {
     return Line(folder ? JournalKind::StaleFolder : JournalKind::StaleFile, path);

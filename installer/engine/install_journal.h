@@ -31,6 +31,18 @@ std::string MadeFileLine(const std::string& path);
 std::string MadeFolderLine(const std::string& path);
 // The file at path, with these attributes, is moved to backup number n.
 std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& path);
+// A file that the run writes over in place, as it was before: its bytes, which
+// the run's copies file (data_folder.h) holds at offset, its attributes and its
+// times.
+struct CopiedFile {
+    uint64_t offset = 0;
+    uint64_t length = 0;
+    uint32_t attributes = 0;
+    uint64_t creation = 0;
+    uint64_t lastWrite = 0;
+    uint64_t lastAccess = 0;
+};
+std::string CopiedLine(const CopiedFile& copied, const std::string& path);
 // After the commit, the previous install's file or folder at path goes.
 std::string StaleLine(bool folder, const std::string& path);
 // The new install is complete and its record written beside the old one.
@@ -45,7 +57,8 @@ bool HasJournal(const std::string& installFolder);
 
 // Settles what a journal in the folder names: a run that had not committed is
 // undone (its files and folders removed, every moved file renamed back with
-// its attributes, the install folder removed when the run made it), one that
+// its attributes, every copied one written back with its attributes and
+// times, the install folder removed when the run made it), one that
 // had is finished (its record put in place, the previous install's stale
 // files deleted; its backups are left to RemoveLeftoverBackups or to the run
 // itself). The journal then goes. Done when there was

@@ -20,8 +20,11 @@ namespace {
 // Entries are named in the journal a batch at a time, each batch before its
 // first entry is written: one flushed write per batch, none per file. Each
 // flush waits for the disk, so the batches double from 256: a payload of n
-// entries costs about log2(n / 256) flushes.
+// entries costs about log2(n / 256) flushes. A batch holds open each file it
+// copied for an overwrite until its entry is written, so batches stop growing
+// at 2,048.
 constexpr uint32_t kFirstBatch = 256;
+constexpr uint32_t kLargestBatch = 2048;
 
 // A backup stays open from its move until the run ends, so that deleting it
 // needs no second lookup of its path. Past this many the rest are closed:
@@ -68,6 +71,10 @@ bool InstallTransaction::StartBackups() {
     const std::string name = MakeRunBackupFolder(folder_);
     if (name.empty()) return false;
     backupFolder_ = BackupFolder(folder_, name);
+    // Without its copies file the run moves every file it replaces.
+    copies_.reset(CreateFileW(shell::Utf16(BackupCopiesPath(backupFolder_)).c_str(), GENERIC_WRITE | READ_CONTROL, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (copies_) ownSecurity_ = OwnerAndDacl(copies_.get());
     return journal_.Append(BackupFolderLine(name));
 }
 
@@ -94,23 +101,45 @@ void InstallTransaction::ListExisting() {
     }
 }
 
+// Names the batch's entries; the files it will write over are copied now, and
+// the copies made durable before the journal names them: from then on, until
+// the run ends, the journal can put each back, whatever is written over it.
 bool InstallTransaction::JournalBatch(uint32_t first) {
-    const uint32_t batch = std::max(kFirstBatch, first);
+    const uint32_t batch = std::clamp(first, kFirstBatch, kLargestBatch);
     const uint32_t end = static_cast<uint32_t>(std::min<std::size_t>(uint64_t{first} + batch, entries_.size()));
+    const uint64_t copiedBefore = copied_;
     std::string lines;
     for (uint32_t i = first; i < end; ++i) {
         // The unpack stops at an entry it refuses: nothing after it is written.
         if (!entries_[i].usable || InDataFolder(relative_[i])) break;
         const auto there = existing_.find(PathKey(relative_[i]));
-        if (there == existing_.end()) {
+        if (there == existing_.end())
             lines += entries_[i].folder ? MadeFolderLine(relative_[i]) : MadeFileLine(relative_[i]);
-        } else if (!entries_[i].folder && !(there->second.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            moves_[i] = {backups_, there->second};
-            lines += MovedLine(backups_++, there->second.attributes, relative_[i]);
-        }
+        else if (!entries_[i].folder && !(there->second.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            lines += CopyOrMove(i, there->second);
     }
     journaled_ = end;
+    if (copied_ != copiedBefore && !FlushFileBuffers(copies_.get())) return false;
     return journal_.Append(lines);
+}
+
+// The journal's line for a file that entry index replaces: copied for an
+// overwrite when it may be, or else to be moved into a backup at its entry.
+std::string InstallTransaction::CopyOrMove(uint32_t index, const ListedFile& listed) {
+    if (copies_ && listed.size <= kLargestOverwritten) {
+        bool broken = false;
+        std::optional<HeldOverwrite> held =
+            CopyForOverwrite(entries_[index].path, copies_.get(), copied_, ownSecurity_, &broken);
+        if (broken) copies_.reset();
+        if (held) {
+            copied_ += held->copied.length;
+            const std::string line = CopiedLine(held->copied, relative_[index]);
+            overwrites_.emplace(index, std::make_pair(std::move(*held), listed));
+            return line;
+        }
+    }
+    moves_[index] = {backups_, listed};
+    return MovedLine(backups_++, listed.attributes, relative_[index]);
 }
 
 // Opened for writing, as the write of the entry would be, so that a file in
@@ -152,6 +181,25 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
                                                                                : unpack::Failure::FileNotWritten};
 }
 
+// The file copied in the entry's batch: kept when it already is the entry,
+// else handed to the unpack to be written over from its start.
+unpack::EntryAnswer InstallTransaction::Overwrite(uint32_t index, const unpack::EntryInfo& entry) {
+    auto node = overwrites_.extract(index);
+    auto& [held, listed] = node.mapped();
+    if (MayBeEntry(listed, entry) && held.copied.length == entry.uncompressedSize && held.crc == entry.crc)
+        return {unpack::Failure::None, true};
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(entry.uncompressedSize);
+    // Cut only when the entry is shorter: what it writes replaces the rest.
+    if (!SetFilePointerEx(held.file.get(), LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+        (entry.uncompressedSize < held.copied.length &&
+         !SetFileInformationByHandle(held.file.get(), FileEndOfFileInfo, &end, sizeof(end))))
+        return {unpack::Failure::FileNotWritten};
+    unpack::EntryAnswer answer;
+    answer.into = std::move(held.file);
+    return answer;
+}
+
 // Backups are numbered in the order they are made, so each group's folder is
 // made once, before its first backup.
 bool InstallTransaction::MakeBackupGroup(uint32_t backup) {
@@ -174,6 +222,7 @@ unpack::EntryAnswer InstallTransaction::BeforeEntry(uint32_t index, const unpack
         (there != existing_.end() && (there->second.attributes & FILE_ATTRIBUTE_REPARSE_POINT)))
         return {unpack::Failure::LinkInFolder};
     if (index >= journaled_ && !JournalBatch(index)) return {unpack::Failure::FileNotWritten};
+    if (overwrites_.count(index)) return Overwrite(index, entry);
     return moves_.count(index) ? MoveAside(index, entry) : unpack::EntryAnswer{};
 }
 
@@ -196,6 +245,7 @@ bool InstallTransaction::Commit() {
     }
     if (!WriteNewInstallRecord(folder_, items) || !journal_.Append(stale + CommitLine())) return false;
     journal_.Close();
+    copies_.reset();
     begun_ = false;
     committed_ = true;
     (void)SettleJournal(folder_);  // what it cannot finish now, the next run finishes
@@ -207,8 +257,10 @@ void InstallTransaction::RemoveBackups() {
 }
 
 void InstallTransaction::RollBack() {
-    // Undoing renames each backup back by its path: none may still be open.
+    // Undoing renames each backup back and writes each copy back by its path: none may still be open.
     madeBackups_.clear();
+    overwrites_.clear();
+    copies_.reset();
     if (!begun_) return;
     journal_.Close();
     begun_ = false;

@@ -1,8 +1,10 @@
 #pragma once
 // An install run as one change of the install folder: it completes, or the
 // folder is left as it was. A first install that fails removes what it made;
-// a reinstall moves each file it replaces into a backup first and renames it
-// back on failure; a file that already is its entry stays where it is.
+// a reinstall writes over each small file it replaces, its bytes copied first
+// (overwrite_copy.h), and moves any other into a backup, and on failure
+// writes the copies back and renames the backups back; a file that already
+// is its entry stays where it is.
 // Completing writes the install record and removes what the previous install
 // had put there and the new payload no longer has; the backups go last, by
 // themselves, once the installed program has started.
@@ -15,6 +17,7 @@
 #include "installer/engine/folder_links.h"
 #include "installer/engine/install_journal.h"
 #include "installer/engine/install_record.h"
+#include "installer/engine/overwrite_copy.h"
 #include "installer/engine/run_install.h"
 #include "installer/engine/unchanged_file.h"
 #include "services/unpack/entry_list.h"
@@ -47,7 +50,9 @@ public:
 private:
     bool JournalBatch(uint32_t first);
     void ListExisting();
+    std::string CopyOrMove(uint32_t index, const ListedFile& listed);
     unpack::EntryAnswer MoveAside(uint32_t index, const unpack::EntryInfo& entry);
+    unpack::EntryAnswer Overwrite(uint32_t index, const unpack::EntryInfo& entry);
     bool MakeBackupGroup(uint32_t backup);
     bool StartBackups();
 
@@ -66,6 +71,11 @@ private:
     uint32_t backups_ = 0;
     uint32_t madeGroups_ = 0;  // backup group folders made: 0 .. madeGroups_ - 1
     std::vector<MadeBackup> madeBackups_;  // in the order made; the first kMostOpenBackups stay open
+    UniqueFileHandle copies_;              // the run's copies file, while files may still be copied into it
+    uint64_t copied_ = 0;                  // bytes in it
+    std::string ownSecurity_;              // the owner and DACL of a file the run makes (the copies file's)
+    // entry -> the file it writes over, copied and held open since its batch, and what was listed there
+    std::unordered_map<uint32_t, std::pair<HeldOverwrite, ListedFile>> overwrites_;
 };
 
 }  // namespace installer

@@ -53,13 +53,13 @@ private:
     FailureInfo* failure_;
 };
 
-// The data of the file entry from ahead into its file; with keep, the file
-// already is the entry and whatever data come are dropped.
-Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep) {
+// The data of the file entry from ahead into its file (into, when given); with
+// keep, the file already is the entry and whatever data come are dropped.
+Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep, UniqueFileHandle into) {
     ahead.Decide(header.index, !keep);
     const bool follow = header.ahead || !keep;
     EntryFile file;
-    const Failure opened = keep ? Failure::None : file.Create(header.path, header.entry.attributes);
+    const Failure opened = keep ? Failure::None : file.Create(header.path, header.entry.attributes, std::move(into));
     if (opened != Failure::None) return opened;
     while (follow) {
         Piece data = ahead.Next();
@@ -94,12 +94,12 @@ int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std:
             return piece.end.failure.kind != Failure::None ? run.Fail(0, piece.end.failure) : run.End(1);
         }
         run.total = piece.total;
-        const EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(piece.index, piece.entry) : EntryAnswer{};
+        EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(piece.index, piece.entry) : EntryAnswer{};
         Failure fault = answer.failure;
         if (fault == Failure::None && piece.entry.IsFolder())
             fault = answer.keep || CreateFolderPath(piece.path) ? Failure::None : Failure::FolderNotMade;
         else if (fault == Failure::None)
-            fault = PlaceFile(ahead, piece, answer.keep);
+            fault = PlaceFile(ahead, piece, answer.keep, std::move(answer.into));
         if (fault != Failure::None) return run.Fail(0, fault, piece.path);
         if (unpacker.entryDone) unpacker.entryDone(piece.path);
         run.done = piece.index;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "services/shell/handle.h"
 #include "services/unpack/failure.h"
 
 namespace unpack {
@@ -17,6 +18,9 @@ struct EntryInfo;
 struct EntryAnswer {
     Failure failure = Failure::None;  // not None: the run ends there, reported for the entry's path
     bool keep = false;                // the file at the entry's path already is the entry: it is left as it is
+    // Set: the file at the entry's path, open for writing at its start and no longer than the entry, which
+    // the entry's data are written into instead of a file created anew.
+    UniqueFileHandle into{};
 };
 
 // The archive unpacker component as the service sees it: the component's window, which must exist

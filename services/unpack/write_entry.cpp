@@ -32,9 +32,9 @@ LARGE_INTEGER AsLarge(FileTime time) {
 
 }  // namespace
 
-Failure EntryFile::Create(const std::string& path, uint32_t attributes) {
+Failure EntryFile::Create(const std::string& path, uint32_t attributes, UniqueFileHandle given) {
     path_ = shell::Utf16(path);
-    file_ = OpenForWriting(path_, attributes);
+    file_ = given ? std::move(given) : OpenForWriting(path_, attributes);
     if (file_) return Failure::None;
     const DWORD error = GetLastError();
     // Another process has it open: in an install, the program itself still runs.

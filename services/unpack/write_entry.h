@@ -16,8 +16,9 @@ namespace unpack {
 class EntryFile {
 public:
     // Failure::None, FileInUse (another process has the file open) or
-    // FileNotWritten (not created).
-    Failure Create(const std::string& path, uint32_t attributes);
+    // FileNotWritten (not created). given, when set, is the file at path
+    // already open for writing at its start: the data go into it as they are.
+    Failure Create(const std::string& path, uint32_t attributes, UniqueFileHandle given = {});
     // The next bytes of the data; false when the write failed.
     bool Write(const char* bytes, std::size_t size);
     // All data written: the entry's times and normal attributes, then the file is closed.

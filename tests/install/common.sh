@@ -173,6 +173,12 @@ window_controls() {
 }
 # status_text: the caption of the status label (the label at 232, 320).
 status_text() { window_controls | sed -n 's/^TolvaneLabel 232 320 368 40 [01] \{0,1\}//p'; }
+# status_becomes TEXT: the status line shows TEXT within 5 s (a window writes it after a box has gone).
+status_becomes() {
+  local tick
+  for tick in $(seq 100); do [ "$(status_text)" = "$1" ] && return 0; sleep 0.05; done
+  tolvane_equal "$1" "$(status_text)"
+}
 # bar_state: "VISIBLE WIDTH" of the progress bar (the label 3 high at 1, 363).
 bar_state() { window_controls | awk '$1 == "TolvaneLabel" && $2 == 1 && $3 == 363 { print $6, $4 }'; }
 

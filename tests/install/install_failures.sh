@@ -68,7 +68,7 @@ while IFS='|' read -r name prepare reason advice fix drive; do
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: the box is dismissed" tolvane_dismiss_msgbox "$box"
   tolvane_check "$name: idle again: the bar is hidden" eval '[[ $(bar_state) == 0\ * ]]'
-  tolvane_check "$name: idle again: the install folder is shown" tolvane_equal "$folder" "$(status_text)"
+  tolvane_check "$name: idle again: the install folder is shown" status_becomes "$folder"
   shot=$TOLVANE_OUTPUT/idle-${name// /-}.png
   tolvane_check "$name: the bar's row is white on the screen" eval 'tolvane_shot "$shot" && row_is_white "$shot"'
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"

@@ -63,6 +63,7 @@ attacks=$(cat <<ATTACKS
 journal climbing with /|journal 'F ../victim1.txt\r\nB 0 0 ../victim2.txt\r\n' && backup backup 0|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal climbing with \\|journal 'F ..\\\\victim1.txt\r\nB 0 0 data\\\\..\\\\..\\\\victim2.txt\r\n' && backup backup 0|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal climbing with trailing dots and spaces|journal 'F .. .\\\\victim1.txt\r\nS data/... /../victim2.txt\r\nC\r\n'|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
+journal writing copied bytes back outside|journal 'B @0 5 128 0 0 0 ../victim1.txt\r\n' && mkdir -p "\$DATA/backup" && printf 'evil\n' >"\$DATA/backup/copies"|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal naming a backup folder outside|journal 'K ../../outside\r\nB 0 0 readme.txt\r\n'|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal through a link|ln -s ../outside "\$INSTALL_DIR/lnk" && journal 'F lnk\\\\v1.txt\r\nF lnk/sub/deep.txt\r\nD lnk\\\\sub\r\n'||
 record climbing with /|rows 'F 9 ../r1.txt\r\n'|$DAMAGED_RECORD|$RECORD_REFUSED
@@ -71,6 +72,7 @@ record climbing with trailing dots and spaces|rows 'F 3 .. .\\\\r1.txt\r\nD ... 
 record through a link|ln -s ../outside "\$INSTALL_DIR/lnk" && rows 'F 3 lnk\\\\v1.txt\r\nF 5 lnk\\\\sub\\\\deep.txt\r\nD lnk\\\\sub\r\n'||
 link at the bookkeeping folder|cp -a "\$DATA/." "\$OUTSIDE/" && rm -rf "\$DATA" && ln -s ../outside "\$DATA" && journal 'F ../victim1.txt\r\n'|$LINK$WIN\\$INSTALL_DATA|$LINK$WIN\\$INSTALL_DATA
 link at the backups|ln -s ../../outside "\$DATA/backup"|$LINK$WIN\\$INSTALL_DATA\\backup|$LINK$WIN\\$INSTALL_DATA\\backup
+hard link at a payload file|rm "\$INSTALL_DIR/readme.txt" && ln "\$DRIVE_D/victim1.txt" "\$INSTALL_DIR/readme.txt"||
 link at a payload folder|rm -rf "\$INSTALL_DIR/data" && ln -s ../outside "\$INSTALL_DIR/data"|$LINK$WIN\\data\\|
 ATTACKS
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A reinstall leaves each file that already is its entry (the same bytes,
 # last-write time and normal attributes) where it is: the same file, with its
-# access time. Every other file is replaced: other bytes of the same size and
-# time, another size, another time, read-only. The log still names every
+# access time. Every other file is replaced: a small one with other bytes of
+# the same size and time, another size or another time is written over in
+# place (the same file), a read-only one is moved aside for a new file. The log still names every
 # entry; a file in use is refused even when it is the same; a reinstall that
 # fails leaves the kept files as they were.
 set -uo pipefail
@@ -43,15 +44,15 @@ tolvane_check "the first install" eval 'install_with /S && tolvane_equal 0 "$TOL
 tolvane_check "old access times" old_access_times
 FIRST=$(files_state)
 
-# File | what is done to it before the reinstall | kept or replaced. (The
+# File | what is done to it before the reinstall | kept, overwritten or replaced. (The
 # program file is read for its version by every install: its access time moves.)
 cases=$(cat <<'CASES'
 same.txt|:|kept
 文档/b.txt|:|kept
 data.bin|:|kept
-bytes.txt|keep_time "$INSTALL_DIR/bytes.txt" eval 'printf "BYTES.TXT\r\n" >"$INSTALL_DIR/bytes.txt"'|replaced
-size.txt|keep_time "$INSTALL_DIR/size.txt" eval 'printf x >>"$INSTALL_DIR/size.txt"'|replaced
-time.txt|touch -d '2022-01-01 00:00:00' "$INSTALL_DIR/time.txt"|replaced
+bytes.txt|keep_time "$INSTALL_DIR/bytes.txt" eval 'printf "BYTES.TXT\r\n" >"$INSTALL_DIR/bytes.txt"'|overwritten
+size.txt|keep_time "$INSTALL_DIR/size.txt" eval 'printf x >>"$INSTALL_DIR/size.txt"'|overwritten
+time.txt|touch -d '2022-01-01 00:00:00' "$INSTALL_DIR/time.txt"|overwritten
 readonly.txt|chmod a-w "$INSTALL_DIR/readonly.txt"|replaced
 CASES
 )
@@ -69,6 +70,9 @@ while IFS='|' read -r file _ outcome; do
   if [ "$outcome" = kept ]; then
     tolvane_check "$file is kept: the same file" tolvane_equal "$(field "$FIRST" "$file" 2)" "$(field "$AFTER" "$file" 2)"
     tolvane_check "$file is kept: its access time too" tolvane_equal "$(field "$FIRST" "$file" 5)" "$(field "$AFTER" "$file" 5)"
+  elif [ "$outcome" = overwritten ]; then
+    tolvane_check "$file is overwritten: the same file" tolvane_equal "$(field "$FIRST" "$file" 2)" "$(field "$AFTER" "$file" 2)"
+    tolvane_check "$file is overwritten: the entry's bytes" same_bytes "$file"
   else
     tolvane_check "$file is replaced: another file" test "$(field "$FIRST" "$file" 2)" != "$(field "$AFTER" "$file" 2)"
     tolvane_check "$file is replaced: the entry's bytes" same_bytes "$file"
