@@ -73,6 +73,7 @@ private:
     std::vector<MadeBackup> madeBackups_;  // in the order made; the first kMostOpenBackups stay open
     UniqueFileHandle copies_;              // the run's copies file, while files may still be copied into it
     uint64_t copied_ = 0;                  // bytes in it
+    bool copiesFull_ = false;              // a write into it failed: nothing more is copied
     std::string ownSecurity_;              // the owner and DACL of a file the run makes (the copies file's)
     // entry -> the file it writes over, copied and held open since its batch, and what was listed there
     std::unordered_map<uint32_t, std::pair<HeldOverwrite, ListedFile>> overwrites_;
