@@ -126,10 +126,10 @@ bool InstallTransaction::JournalBatch(uint32_t first) {
 // The journal's line for a file that entry index replaces: copied for an
 // overwrite when it may be, or else to be moved into a backup at its entry.
 std::string InstallTransaction::CopyOrMove(uint32_t index, const ListedFile& listed) {
-    if (copies_ && !copiesFull_ && listed.size <= kLargestOverwritten) {
+    if (copies_ && !copiesFailed_ && listed.size <= kLargestOverwritten) {
         // A copies file that could not take a file's bytes (a full disk) takes no more; what it holds stays.
         std::optional<HeldOverwrite> held =
-            CopyForOverwrite(entries_[index].path, copies_.get(), copied_, ownSecurity_, &copiesFull_);
+            CopyForOverwrite(entries_[index].path, copies_.get(), copied_, ownSecurity_, &copiesFailed_);
         if (held) {
             copied_ += held->copied.length;
             const std::string line = CopiedLine(held->copied, relative_[index]);

@@ -71,9 +71,9 @@ private:
     uint32_t backups_ = 0;
     uint32_t madeGroups_ = 0;  // backup group folders made: 0 .. madeGroups_ - 1
     std::vector<MadeBackup> madeBackups_;  // in the order made; the first kMostOpenBackups stay open
-    UniqueFileHandle copies_;              // the run's copies file, while files may still be copied into it
+    UniqueFileHandle copies_;              // the run's copies file, open until the run commits or rolls back
     uint64_t copied_ = 0;                  // bytes in it
-    bool copiesFull_ = false;              // a write into it failed: nothing more is copied
+    bool copiesFailed_ = false;            // a write into it failed: nothing more is copied
     std::string ownSecurity_;              // the owner and DACL of a file the run makes (the copies file's)
     // entry -> the file it writes over, copied and held open since its batch, and what was listed there
     std::unordered_map<uint32_t, std::pair<HeldOverwrite, ListedFile>> overwrites_;

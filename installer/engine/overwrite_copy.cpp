@@ -37,7 +37,7 @@ std::string OwnerAndDacl(HANDLE file) {
 }
 
 std::optional<HeldOverwrite> CopyForOverwrite(const std::string& path, HANDLE copies, uint64_t offset,
-                                              const std::string& ownSecurity, bool* copiesBroken) {
+                                              const std::string& ownSecurity, bool* copiesFailed) {
     UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     FILE_BASIC_INFO basic{};
@@ -73,7 +73,7 @@ std::optional<HeldOverwrite> CopyForOverwrite(const std::string& path, HANDLE co
         if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
             (read > 0 && (!WriteFile(copies, buffer.data(), read, &wrote, nullptr) || wrote != read))) {
             // Bytes already appended would sit where the next file's are expected.
-            *copiesBroken = held.copied.length > 0 || read > 0;
+            *copiesFailed = held.copied.length > 0 || read > 0;
             leaveAccessTime();
             return std::nullopt;
         }

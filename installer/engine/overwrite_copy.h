@@ -39,9 +39,9 @@ struct HeldOverwrite {
 // on the disk, security equal to ownSecurity), appends its bytes to copies at
 // offset; the file's last-access time is left as it was. Nothing when it may
 // not, or cannot be opened or read: the caller then moves it into a backup,
-// where the reason for a failure is found again. copiesBroken is set when a
+// where the reason for a failure is found again. copiesFailed is set when a
 // write to copies failed, which leaves copies unusable for the run.
 std::optional<HeldOverwrite> CopyForOverwrite(const std::string& path, HANDLE copies, uint64_t offset,
-                                              const std::string& ownSecurity, bool* copiesBroken);
+                                              const std::string& ownSecurity, bool* copiesFailed);
 
 }  // namespace installer
