@@ -2,16 +2,16 @@
 # A reinstall leaves each file that already is its entry (the same bytes,
 # last-write time and normal attributes) where it is: the same file, with its
 # access time. Every other file is replaced: a small one with other bytes of
-# the same size and time, another size or another time is written over in
-# place (the same file), a read-only one is moved aside for a new file. The log still names every
-# entry; a file in use is refused even when it is the same; a reinstall that
+# the same size and time, another size (longer or shorter than the entry) or
+# another time is written over in place (the same file), a read-only one is
+# moved aside for a new file. The log still names every entry; a file in use is refused even when it is the same; a reinstall that
 # fails leaves the kept files as they were.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
 mkdir -p "$PAYLOAD_SRC/文档"
-for name in same.txt bytes.txt size.txt time.txt readonly.txt 文档/b.txt; do
+for name in same.txt bytes.txt size.txt short.txt time.txt readonly.txt 文档/b.txt; do
   printf '%s\r\n' "$name" >"$PAYLOAD_SRC/$name"
 done
 # Larger than one read of the comparison.
@@ -19,7 +19,7 @@ head -c 2500000 /dev/urandom >"$PAYLOAD_SRC/data.bin"
 printf 'outside\n' >"$INSTALL_SCRATCH/evil.txt"
 # Even seconds: an entry's MS-DOS time holds them.
 touch -d '2021-03-04 05:06:08' "$PAYLOAD_SRC"/* "$PAYLOAD_SRC"/文档/*
-ENTRIES=(Tolvane.exe same.txt bytes.txt size.txt time.txt readonly.txt 文档/ 文档/b.txt data.bin)
+ENTRIES=(Tolvane.exe same.txt bytes.txt size.txt short.txt time.txt readonly.txt 文档/ 文档/b.txt data.bin)
 
 # files_state: each installed file (the bookkeeping aside) with its inode,
 # size, modification and access times and mode. Nothing is read: a read would
@@ -52,6 +52,7 @@ same.txt|:|kept
 data.bin|:|kept
 bytes.txt|keep_time "$INSTALL_DIR/bytes.txt" eval 'printf "BYTES.TXT\r\n" >"$INSTALL_DIR/bytes.txt"'|overwritten
 size.txt|keep_time "$INSTALL_DIR/size.txt" eval 'printf x >>"$INSTALL_DIR/size.txt"'|overwritten
+short.txt|keep_time "$INSTALL_DIR/short.txt" truncate -s 3 "$INSTALL_DIR/short.txt"|overwritten
 time.txt|touch -d '2022-01-01 00:00:00' "$INSTALL_DIR/time.txt"|overwritten
 readonly.txt|chmod a-w "$INSTALL_DIR/readonly.txt"|replaced
 CASES
