@@ -4,8 +4,9 @@
 # access time. Every other file is replaced: a small one with other bytes of
 # the same size and time, another size (longer or shorter than the entry) or
 # another time is written over in place (the same file), a read-only one is
-# moved aside for a new file. The log still names every entry; a file in use is refused even when it is the same; a reinstall that
-# fails leaves the kept files as they were.
+# moved aside for a new file. The log still names every entry; a file in use
+# is refused even when it is the same; a reinstall that fails leaves the kept
+# files as they were.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
