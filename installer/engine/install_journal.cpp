@@ -152,8 +152,6 @@ bool Plain(const std::string& installFolder, const std::string& relative) {
     return LinkOnPath(installFolder, relative).empty();
 }
 
-uint64_t Ticks(const LARGE_INTEGER& time) { return static_cast<uint64_t>(time.QuadPart); }
-
 LARGE_INTEGER Large(uint64_t value) {
     LARGE_INTEGER large;
     large.QuadPart = static_cast<LONGLONG>(value);
@@ -199,16 +197,18 @@ bool PutBack(HANDLE copies, const Copied& copied, const std::string& path) {
         }
         if (!SetEndOfFile(file.get())) return false;
     }
-    FILE_BASIC_INFO now{};
-    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &now, sizeof(now))) return false;
-    if (same && Ticks(now.CreationTime) == was.creation && Ticks(now.LastWriteTime) == was.lastWrite &&
-        Ticks(now.LastAccessTime) == was.lastAccess && now.FileAttributes == was.attributes)
-        return true;
     FILE_BASIC_INFO basic{};
     basic.CreationTime = Large(was.creation);
     basic.LastWriteTime = Large(was.lastWrite);
     basic.LastAccessTime = Large(was.lastAccess);
-    basic.FileAttributes = was.attributes ? was.attributes : FILE_ATTRIBUTE_NORMAL;
+    basic.FileAttributes = was.attributes;
+    FILE_BASIC_INFO now{};
+    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &now, sizeof(now))) return false;
+    if (same && now.CreationTime.QuadPart == basic.CreationTime.QuadPart &&
+        now.LastWriteTime.QuadPart == basic.LastWriteTime.QuadPart &&
+        now.LastAccessTime.QuadPart == basic.LastAccessTime.QuadPart && now.FileAttributes == basic.FileAttributes)
+        return true;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;  // zero would leave them as they are
     return SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
 }
 
