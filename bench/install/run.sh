@@ -18,7 +18,9 @@
 # CPU seconds: the Windows process (for the installer, less what it
 # used before the click) plus the wineserver's share. Each payload's limit: the
 # larger of its placing floor (tolvane-place-floor) and its inflating floor
-# (tolvane-inflate-all), and the install against it.
+# (tolvane-inflate-all), and the install against it; beside it the installer's
+# unpacking alone (tolvane-unpack-alone), timed as the placing floor is, which
+# shows how much of the gap is the unpacking's own and how much the install's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -33,8 +35,9 @@ pack=$root/build/native/tolvane-pack
   { echo "bench: build first (make build)" >&2; exit 1; }
 # The limit of an install: the placing floor (Windows, under Wine) and the inflating floor (native).
 placefloor=$build/tolvane-place-floor.exe
+unpackalone=$build/tolvane-unpack-alone.exe
 inflateall=$root/build/native/tolvane-inflate-all
-[ -x "$placefloor" ] && [ -x "$inflateall" ] || { echo "bench: build first (make build)" >&2; exit 1; }
+[ -x "$placefloor" ] && [ -x "$unpackalone" ] && [ -x "$inflateall" ] || { echo "bench: build first (make build)" >&2; exit 1; }
 . "$here/common.sh"
 
 bench_payload big "$here/../unpack/make_payload.py"
@@ -116,17 +119,31 @@ place_run() {
   wine "$placefloor" 'D:\setup\qzr.dat' 'D:\floor' 2>/dev/null
 }
 
+# alone_run: the installer's unpacking alone, its own clock around it.
+alone_run() {
+  rm -rf "${drive:?}/floor"
+  sync
+  wine "$unpackalone" 'D:\setup\qzr.dat' 'D:\floor' 2>/dev/null
+}
+
 # limit_line: the limit of an install of the payload, the larger of the two
 # floors (a perfect overlap of inflating and placing on two processors reaches
 # it), and the install against it. The inflating floor runs natively: it is
 # processor work alone, which Wine neither slows nor speeds.
 limit_line() {
-  local place inflate inflate_cpu
-  place=$(for _ in $(seq "$runs"); do place_run; done | median)
+  local place alone inflate inflate_cpu
+  : >"$work/$payload-place.runs"
+  : >"$work/$payload-alone.runs"
+  for _ in $(seq "$runs"); do
+    place_run >>"$work/$payload-place.runs"
+    alone_run >>"$work/$payload-alone.runs"
+  done
+  place=$(column place 1) alone=$(column alone 1)
   read -r inflate inflate_cpu < <("$inflateall" "$work/$payload.zip" "$runs")
-  awk -v p="$place" -v i="$inflate" -v c="$inflate_cpu" -v t="$(column install 1)" \
+  awk -v p="$place" -v i="$inflate" -v c="$inflate_cpu" -v a="$alone" -v t="$(column install 1)" \
     'BEGIN { l = p > i ? p : i
-             printf "  limit %.3f s (placing %.3f s under Wine, inflating %.3f s native, processor %.3f s): install/limit %.2f\n", l, p, i, c, t / l }'
+             printf "  limit %.3f s (placing %.3f s under Wine, inflating %.3f s native, processor %.3f s): install/limit %.2f\n", l, p, i, c, t / l
+             printf "  unpacking alone %.3f s: alone/limit %.2f, install/alone %.2f\n", a, a / l, t / a }'
 }
 
 # one_file PAYLOAD: the installer carrying the payload's files (packed by
