@@ -167,9 +167,16 @@ click_at() { tolvane_click $((WX + $1)) $((WY + $2)); }
 click_install() { click_at 310 398; }
 
 # window_controls: the installer window's child windows, "CLASS X Y W H VISIBLE TEXT" (UTF-8).
+# A look that fails (no window found, or Wine not starting the spy under load) is tried twice more:
+# what it reads is held, so a second look sees the same.
 window_controls() {
-  tolvane_winspy children TolvaneForm || return 1
-  cat "$TOLVANE_OUTPUT/winspy.out"
+  local try
+  for try in 1 2 3; do
+    tolvane_winspy children TolvaneForm && { cat "$TOLVANE_OUTPUT/winspy.out"; return 0; }
+    cp "$TOLVANE_OUTPUT/winspy.err" "$TOLVANE_OUTPUT/winspy-failed-$try.err"
+    sleep 0.2
+  done
+  return 1
 }
 # status_text: the caption of the status label (the label at 232, 320).
 status_text() { window_controls | sed -n 's/^TolvaneLabel 232 320 368 40 [01] \{0,1\}//p'; }
@@ -181,6 +188,15 @@ status_becomes() {
 }
 # bar_state: "VISIBLE WIDTH" of the progress bar (the label 3 high at 1, 363).
 bar_state() { window_controls | awk '$1 == "TolvaneLabel" && $2 == 1 && $3 == 363 { print $6, $4 }'; }
+# bar_shown 0|1: the bar is hidden (0) or shown (1), at any width; when not, says what was seen.
+bar_shown() {
+  local state
+  state=$(bar_state)
+  [ "${state%% *}" = "$1" ] && return 0
+  echo "the bar is '${state:-not found}' (visible, width), not $1; the window's children:" >&2
+  cat "$TOLVANE_OUTPUT/winspy.out" "$TOLVANE_OUTPUT/winspy.err" >&2
+  return 1
+}
 
 # row_is_white SHOT: the bar's row (y 363, x 1 to 615) is the panel's white.
 row_is_white() {

@@ -62,12 +62,12 @@ while IFS='|' read -r name prepare reason advice fix drive; do
   tolvane_check "$name: it belongs to the installer window" \
     eval 'tolvane_winspy owner "$TITLE" && tolvane_equal TolvaneForm "$(cat "$TOLVANE_OUTPUT/winspy.out")"'
   # The box holds the run's end: what shows behind it stays as it is.
-  tolvane_check "$name: behind the box the bar is hidden, not full" eval '[[ $(bar_state) == 0\ * ]]'
+  tolvane_check "$name: behind the box the bar is hidden, not full" bar_shown 0
   shot=$TOLVANE_OUTPUT/box-${name// /-}.png
   tolvane_check "$name: behind the box the bar's row is white" eval 'tolvane_shot "$shot" && row_is_white "$shot"'
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: the box is dismissed" tolvane_dismiss_msgbox "$box"
-  tolvane_check "$name: idle again: the bar is hidden" eval '[[ $(bar_state) == 0\ * ]]'
+  tolvane_check "$name: idle again: the bar is hidden" bar_shown 0
   tolvane_check "$name: idle again: the install folder is shown" status_becomes "$folder"
   shot=$TOLVANE_OUTPUT/idle-${name// /-}.png
   tolvane_check "$name: the bar's row is white on the screen" eval 'tolvane_shot "$shot" && row_is_white "$shot"'

@@ -30,7 +30,7 @@ tolvane_check "drive D: is chosen again" choose_drive 1
 tolvane_check "the install folder follows" tolvane_equal 'D:\tolv' "$(status_text)"
 hold_run
 tolvane_check "click 立即安装" click_install
-tolvane_check "the run is under way" eval '[[ $(bar_state) == 1\ * ]]'
+tolvane_check "the run is under way" bar_shown 1
 tolvane_check "drive E: is chosen during the run" choose_drive 2
 tolvane_check "the drive selector shows E:" \
   eval 'combo_shot "$TOLVANE_OUTPUT/combo-run.png" && same_picture "$TOLVANE_OUTPUT/combo-e.png" "$TOLVANE_OUTPUT/combo-run.png"'
@@ -53,7 +53,7 @@ rm -rf "$INSTALL_DIR"
 hold_run
 tolvane_check "the installer starts again" start_installer
 tolvane_check "double click on 立即安装" xdotool mousemove $((WX + 310)) $((WY + 398)) click --repeat 2 --delay 80 1
-tolvane_check "the run is under way" eval '[[ $(bar_state) == 1\ * ]]'
+tolvane_check "the run is under way" bar_shown 1
 release_run
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"

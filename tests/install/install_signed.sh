@@ -128,7 +128,7 @@ while IFS='|' read -r name installer beside; do
   tolvane_check "$name: the error box appears" eval 'box=$(tolvane_find_msgbox "$TITLE" 10)'
   tolvane_check "$name: it says the installer is damaged" tolvane_equal "$DAMAGED" "$(tolvane_msgbox_text "$box")"
   tolvane_check "$name: the box is dismissed" tolvane_dismiss_msgbox "$box"
-  tolvane_check "$name: idle again: the bar is hidden" eval '[[ $(bar_state) == 0\ * ]]'
+  tolvane_check "$name: idle again: the bar is hidden" bar_shown 0
   tolvane_check "$name: idle again: the install folder is shown" tolvane_equal 'D:\tolv' "$(status_text)"
   tolvane_check "$name: no install folder" test ! -e "$INSTALL_DIR"
   tolvane_check "$name: no shortcut" test ! -e "$DESKTOP_LINK"
