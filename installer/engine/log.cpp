@@ -1,5 +1,5 @@
-#include "installer/engine/install_log.h"
-#include "installer/engine/version_resource.h"
+#include "installer/engine/log.h"
+#include "installer/engine/system/version_resource.h"
 #include "installer/texts.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"

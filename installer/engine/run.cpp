@@ -1,15 +1,15 @@
-#include "installer/engine/run_install.h"
-#include "installer/engine/folder_guard.h"
-#include "installer/engine/folder_lock.h"
+#include "installer/engine/run.h"
+#include "installer/engine/folder/guard.h"
+#include "installer/engine/folder/lock.h"
 #include "installer/engine/hold_point.h"
-#include "installer/engine/install_errors.h"
-#include "installer/engine/install_log.h"
-#include "installer/engine/payload_check.h"
-#include "installer/engine/disk_space.h"
-#include "installer/engine/install_journal.h"
-#include "installer/engine/install_record.h"
-#include "installer/engine/install_transaction.h"
-#include "installer/engine/registration.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/log.h"
+#include "installer/engine/payload/check.h"
+#include "installer/engine/folder/disk_space.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/transaction.h"
+#include "installer/engine/system/registration.h"
 #include "installer/product.h"
 #include "services/unpack/entry_list.h"
 
@@ -37,25 +37,25 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     }
     if (stop && !stop->Begin()) {
         *failure = {unpack::Failure::Stopped, folder};
-        return InstallResult::Interrupted;
+        return InstallResult::NotInstalled;
     }
     // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
     // anything else in it is read.
     if (const unpack::FailureInfo unready = PrepareInstallFolder(folder); unready.kind != unpack::Failure::None) {
         *failure = unready;
-        return InstallResult::Interrupted;
+        return InstallResult::NotInstalled;
     }
     std::optional<std::vector<unpack::ListedEntry>> entries =
         checked ? unpack::ListEntries(checked->range, folder) : unpack::ListEntries(place.path, folder);
     if (entries) {
         if (const std::optional<SpaceShortfall> space = FindSpaceShortfall(folder, *entries)) {
             *failure = {unpack::Failure::NoSpace, folder, space->needed, space->available};
-            return InstallResult::Interrupted;
+            return InstallResult::NotInstalled;
         }
     }
     // An archive that cannot be listed is left to the unpack, which reports it.
     InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
-    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return InstallResult::Interrupted;
+    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return InstallResult::NotInstalled;
     unpacker.entryDone = LogEntry;
     unpacker.beforeEntry = [&transaction](uint32_t index, const unpack::EntryInfo& entry) {
         return transaction.BeforeEntry(index, entry);
@@ -63,7 +63,7 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     auto result = static_cast<InstallResult>(checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
                                                      : unpack::UnpackArchive(unpacker, place.path, folder, failure));
     if (result == InstallResult::Installed && !transaction.Commit()) {
-        result = InstallResult::Interrupted;
+        result = InstallResult::NotInstalled;
         *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
                                  : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
     }

@@ -1,42 +1,13 @@
 #pragma once
 // The install run that the window and the install without a window share.
 // Texts are in UTF-8.
-#include "installer/engine/install_result.h"
+#include "installer/engine/run_result.h"
+#include "installer/engine/run_stop.h"
 #include "services/unpack/unpack.h"
-#include <atomic>
 #include <functional>
 #include <string>
 
 namespace installer {
-
-// How the window stops a run it no longer shows. The run begins to change the
-// folder only after it holds the folder's lock; a stop requested before then
-// leaves the folder untouched and needs no waiting, one requested after it
-// lets the run end its entry and undo it, and the caller waits for that. Once
-// every entry is written, the run decides in one step that it is complete: a
-// stop requested after that lets it finish, and the caller waits for it too.
-class RunStop {
-public:
-    // The run, once it holds the lock: false when a stop came first.
-    bool Begin() { return Move(kWaiting, kChanging); }
-    // The run, before it commits: true when it is complete now, false when a stop came first.
-    bool Complete() { return Move(kChanging, kComplete); }
-    bool Requested() const { return phase_ == kStoppedEarly || phase_ == kStopped; }
-    // The caller: true when the run is changing the folder, or has decided that it is complete, and must
-    // be waited for.
-    bool Request() {
-        int phase = phase_;
-        while (phase == kWaiting || phase == kChanging)
-            if (phase_.compare_exchange_weak(phase, phase == kWaiting ? kStoppedEarly : kStopped))
-                return phase == kChanging;
-        return phase == kComplete;
-    }
-
-private:
-    static constexpr int kWaiting = 0, kChanging = 1, kComplete = 2, kStoppedEarly = 3, kStopped = 4;
-    bool Move(int from, int to) { return phase_.compare_exchange_strong(from, to); }
-    std::atomic<int> phase_{kWaiting};
-};
 
 // Installs the payload into folder, in these phases:
 //  1. locate the payload and log the run's start;
@@ -46,7 +17,7 @@ private:
 //     at once; another installer's run is logged and waited for (FolderNotLocked);
 //  4. begin (a stop requested before now leaves the folder untouched);
 //  5. secure the folder, settle the journal of a run that ended without
-//     settling it, and refuse damaged bookkeeping or links in it (folder_guard.h);
+//     settling it, and refuse damaged bookkeeping or links in it (guard.h);
 //  6. list the entries and refuse a payload that does not fit on the volume;
 //  7. begin the transaction: the folder made when missing, the journal opened;
 //  8. unpack, logging every entry; the transaction backs up what each replaces;

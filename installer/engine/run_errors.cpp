@@ -1,4 +1,4 @@
-#include "installer/engine/install_errors.h"
+#include "installer/engine/run_errors.h"
 #include "installer/texts.h"
 
 namespace installer {
@@ -15,7 +15,7 @@ std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo
     if (result == InstallResult::FolderNotLocked) return texts::kFolderNotLocked + failure.path;
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
     std::string reason;
-    switch (result == InstallResult::Failed ? unpack::Failure::ArchiveMissing : failure.kind) {
+    switch (result == InstallResult::NoPayload ? unpack::Failure::ArchiveMissing : failure.kind) {
     case unpack::Failure::ArchiveMissing: reason = texts::kPayloadMissing + failure.path; break;
     case unpack::Failure::FolderNotMade: reason = texts::kFolderNotMade + failure.path; break;
     case unpack::Failure::NotAnArchive:
@@ -41,7 +41,7 @@ std::string InstallErrorText(InstallResult result, const unpack::FailureInfo& fa
     // Neither another drive nor another try helps: only another download.
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
     // A reinstall while the program runs: another drive would not help.
-    const bool inUse = result == InstallResult::Interrupted && failure.kind == unpack::Failure::FileInUse;
+    const bool inUse = result == InstallResult::NotInstalled && failure.kind == unpack::Failure::FileInUse;
     return texts::kInstallFailedHead + InstallFailureReason(result, failure) + "\n\n" +
            (inUse ? texts::kAdviceProgramRuns : texts::kAdviceRetry);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What a failed install run, or a step after it, tells the user and the log.
-#include "installer/engine/install_result.h"
+#include "installer/engine/run_result.h"
 #include "services/unpack/unpack.h"
 #include <string>
 

@@ -8,9 +8,9 @@ enum class InstallResult : int {
     Installed = 1,
     // Stopped (the window closed), or failed once the payload was found: the
     // folder is as it was, and the failure says why.
-    Interrupted = 0,
+    NotInstalled = 0,
     // Nothing at the payload's path.
-    Failed = -1,
+    NoPayload = -1,
     // The install folder's lock could not be taken (the failure's path is the folder).
     FolderNotLocked = -2,
     // The payload bound to the installer is missing, cut short or changed: nothing was written.

@@ -1,8 +1,9 @@
-#include "installer/engine/install_transaction.h"
+#include "installer/engine/transaction.h"
+#include "installer/engine/bookkeeping/bookkeeping_text.h"
 #include "installer/engine/hold_point.h"
-#include "installer/engine/backup_folders.h"
-#include "installer/engine/folder_security.h"
-#include "installer/engine/install_steps.h"
+#include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/folder/security.h"
+#include "installer/engine/finish_steps.h"
 
 #include <windows.h>
 #include <unordered_set>

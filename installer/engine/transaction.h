@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "installer/engine/backup_folders.h"
-#include "installer/engine/folder_links.h"
-#include "installer/engine/install_journal.h"
-#include "installer/engine/install_record.h"
-#include "installer/engine/overwrite_copy.h"
-#include "installer/engine/run_install.h"
+#include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/folder/links.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/bookkeeping/overwrite_copy.h"
+#include "installer/engine/run_stop.h"
 #include "installer/engine/unchanged_file.h"
 #include "services/unpack/entry_list.h"
 #include "services/unpack/unpack.h"

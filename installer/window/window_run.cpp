@@ -4,10 +4,10 @@
 // replaced; or, when unpacking fails, say so and return to idle.
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
-#include "installer/engine/install_errors.h"
-#include "installer/engine/install_log.h"
-#include "installer/engine/install_steps.h"
-#include "installer/engine/run_install.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/log.h"
+#include "installer/engine/finish_steps.h"
+#include "installer/engine/run.h"
 #include "installer/product.h"
 #include "installer/texts.h"
 #include "installer/window/installer_window.h"
@@ -31,7 +31,7 @@ namespace {
 struct InstallRun {
     std::string folder;
     std::string programFile;
-    std::atomic<InstallResult> result{InstallResult::Interrupted};
+    std::atomic<InstallResult> result{InstallResult::NotInstalled};
     unpack::FailureInfo failure;  // written before result, read after done
     std::string registration;     // likewise
     std::atomic<bool> ended{false};

@@ -1,6 +1,6 @@
-#include "installer/engine/backup_folders.h"
-#include "installer/engine/folder_links.h"
-#include "installer/engine/data_folder.h"
+#include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/folder/links.h"
+#include "installer/engine/bookkeeping/data_folder.h"
 
 #include <windows.h>
 #include <algorithm>

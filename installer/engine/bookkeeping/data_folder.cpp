@@ -1,7 +1,7 @@
-#include "installer/engine/data_folder.h"
-#include "installer/engine/durable_file.h"
-#include "installer/engine/folder_security.h"
-#include "installer/engine/install_record.h"
+#include "installer/engine/bookkeeping/data_folder.h"
+#include "installer/engine/bookkeeping/durable_file.h"
+#include "installer/engine/folder/security.h"
+#include "installer/engine/bookkeeping/bookkeeping_text.h"
 #include "installer/product.h"
 #include "services/shell/wide.h"
 

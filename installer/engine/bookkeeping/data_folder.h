@@ -1,9 +1,9 @@
 #pragma once
 // Where the installer keeps its own state in an install folder: one hidden
 // data folder (product::kDataFolderName) holding
-//   record          the install record of the last successful install (install_record.h)
+//   record          the install record of the last successful install (record.h)
 //   record.new      the next record, written before the commit renames it over record
-//   journal         the journal of a run that is changing the folder (install_journal.h)
+//   journal         the journal of a run that is changing the folder (journal.h)
 //   backup-X\G\N    backup number N of a file the run replaced, in group G = N / kBackupsPerGroup,
 //                   in the folder of that run (its journal names it; X is made fresh for each run)
 //   backup-X\copies the bytes of the files that run writes over in place, one after the other
@@ -19,7 +19,7 @@ std::string RecordPath(const std::string& installFolder);
 std::string NewRecordPath(const std::string& installFolder);
 std::string JournalPath(const std::string& installFolder);
 
-// The folder of a run's backups, by the name its journal gives (backup_folders.h).
+// The folder of a run's backups, by the name its journal gives (backups.h).
 std::string BackupFolder(const std::string& installFolder, const std::string& name);
 
 // Backups go into group folders of kBackupsPerGroup: making a name in a folder

@@ -1,4 +1,4 @@
-#include "installer/engine/durable_file.h"
+#include "installer/engine/bookkeeping/durable_file.h"
 #include "services/shell/handle.h"
 #include "services/shell/wide.h"
 

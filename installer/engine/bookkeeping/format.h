@@ -3,7 +3,7 @@
 // Both are in UTF-8, every line ends in "\r\n", and paths are
 // relative to the install folder, with '\' separators and no leading one.
 //
-// The install record (install_record.h), whole or absent (written beside and
+// The install record (record.h), whole or absent (written beside and
 // renamed over):
 //   Tolvane install record 3       the header: the file and its version
 //   S <place>                      the install wrote its shortcut in this place,
@@ -15,7 +15,7 @@
 // installers that wrote it wrote the desktop shortcut alone, and its reader
 // takes such a record as naming that place.
 //
-// The journal of a run (install_journal.h), appended to and flushed before
+// The journal of a run (journal.h), appended to and flushed before
 // each change it names; a last line cut off by the end of the file is left out:
 //   Tolvane install journal 3      the header: the file and its version
 //   R                              the run made the install folder
@@ -57,7 +57,7 @@
 //
 // The older versions held their lines in code page 936, whatever the system's
 // code page. Both readers still take them: they convert the lines after the
-// header to UTF-8 (install_record.h), so that an install made by an installer
+// header to UTF-8 (record.h), so that an install made by an installer
 // before UTF-8 is still reinstalled, rolled back and uninstalled. The encoding
 // is the one change the version marks that an older reader cannot see: an
 // installer before UTF-8 reads a newer journal's names in code page 936.

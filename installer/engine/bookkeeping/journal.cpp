@@ -1,10 +1,11 @@
-#include "installer/engine/install_journal.h"
-#include "installer/engine/backup_folders.h"
-#include "installer/engine/bookkeeping_format.h"
-#include "installer/engine/durable_file.h"
-#include "installer/engine/folder_links.h"
-#include "installer/engine/install_record.h"
-#include "installer/engine/read_path.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/bookkeeping/bookkeeping_text.h"
+#include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/bookkeeping/format.h"
+#include "installer/engine/bookkeeping/durable_file.h"
+#include "installer/engine/folder/links.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/bookkeeping/read_path.h"
 
 #include <windows.h>
 #include <algorithm>
@@ -93,7 +94,7 @@ std::optional<Journal> ParseJournal(const std::string& installFolder, const std:
         }
         if (line.size() < 3 || line[1] != ' ') {
             if (Known(line.empty() ? '\0' : line[0])) return std::nullopt;
-            continue;  // a kind of a later version: skipped (bookkeeping_format.h)
+            continue;  // a kind of a later version: skipped (format.h)
         }
         const std::string rest = line.substr(2);
         switch (static_cast<JournalKind>(line[0])) {
@@ -139,7 +140,7 @@ std::optional<Journal> ParseJournal(const std::string& installFolder, const std:
             journal.moved.push_back(std::move(moved));
             break;
         }
-        default: break;  // a kind of a later version: skipped (bookkeeping_format.h)
+        default: break;  // a kind of a later version: skipped (format.h)
         }
     }
     return journal;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "installer/engine/data_folder.h"
+#include "installer/engine/bookkeeping/data_folder.h"
 #include "services/shell/handle.h"
 
 namespace installer {
@@ -49,7 +49,7 @@ std::string StaleLine(bool folder, const std::string& path);
 std::string CommitLine();
 
 // The run's backups are in the folder of this name in the data folder
-// (backup_folders.h); written before the first file is moved.
+// (backups.h); written before the first file is moved.
 std::string BackupFolderLine(const std::string& name);
 
 // True when the folder holds the journal of a run that did not end.

@@ -1,4 +1,4 @@
-#include "installer/engine/overwrite_copy.h"
+#include "installer/engine/bookkeeping/overwrite_copy.h"
 
 #include <zlib.h>
 #include <array>

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "installer/engine/install_journal.h"
+#include "installer/engine/bookkeeping/journal.h"
 #include "services/shell/handle.h"
 
 namespace installer {

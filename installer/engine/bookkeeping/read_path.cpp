@@ -1,4 +1,4 @@
-#include "installer/engine/read_path.h"
+#include "installer/engine/bookkeeping/read_path.h"
 
 #include "services/unpack/name_rules.h"
 

@@ -1,9 +1,10 @@
-#include "installer/engine/install_record.h"
-#include "installer/engine/bookkeeping_format.h"
-#include "installer/engine/data_folder.h"
-#include "installer/engine/durable_file.h"
-#include "installer/engine/read_path.h"
-#include "installer/engine/shortcut_places.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/bookkeeping/bookkeeping_text.h"
+#include "installer/engine/bookkeeping/format.h"
+#include "installer/engine/bookkeeping/data_folder.h"
+#include "installer/engine/bookkeeping/durable_file.h"
+#include "installer/engine/bookkeeping/read_path.h"
+#include "installer/engine/system/shortcut_places.h"
 
 #include <windows.h>
 #include <charconv>
@@ -22,7 +23,7 @@ struct Record {
     std::vector<std::string> shortcuts;
 };
 
-// A shortcut line (bookkeeping_format.h): a place that the table knows, once.
+// A shortcut line (format.h): a place that the table knows, once.
 bool ParseShortcut(const std::string& line, std::vector<std::string>* shortcuts) {
     if (line.size() < 3 || line[0] != static_cast<char>(RecordKind::Shortcut) || line[1] != ' ') return false;
     const std::string key = line.substr(2);
@@ -33,7 +34,7 @@ bool ParseShortcut(const std::string& line, std::vector<std::string>* shortcuts)
     return true;
 }
 
-// A file or folder line (bookkeeping_format.h), its path held to the folder's path rules.
+// A file or folder line (format.h), its path held to the folder's path rules.
 std::optional<RecordedItem> ParseLine(const std::string& installFolder, const std::string& line) {
     if (line.size() < 3 || line[1] != ' ') return std::nullopt;
     RecordedItem item;
@@ -84,29 +85,6 @@ std::optional<Record> ReadRecord(const std::string& installFolder) {
 
 }  // namespace
 
-std::string PathKey(const std::string& path) {
-    std::wstring wide = shell::Utf16(path);
-    if (!wide.empty()) (void)CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    return shell::Utf8(wide);
-}
-
-std::string_view FirstLine(std::string_view text) {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
-std::optional<std::string> Cp936LinesInUtf8(const std::string& text) {
-    const std::size_t end = text.find('\n');
-    if (end == std::string::npos) return text;
-    // A last line cut off (perhaps inside a character) stays cut off, as "?":
-    // the readers judge it as such.
-    const std::size_t whole = text.rfind('\n') + 1;
-    const std::optional<std::string> utf8 = unpack::CodePage936ToUtf8(text.substr(end, whole - end));
-    if (!utf8) return std::nullopt;
-    return text.substr(0, end) + *utf8 + (whole < text.size() ? "?" : "");
-}
-
 bool HasInstallRecord(const std::string& installFolder) {
     return GetFileAttributesW(shell::Utf16(RecordPath(installFolder)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -138,6 +116,18 @@ bool ReplaceInstallRecord(const std::string& installFolder) { return CommitFlush
 
 bool WriteInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items) {
     return WriteNewInstallRecord(installFolder, items) && ReplaceInstallRecord(installFolder);
+}
+
+std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder) {
+    const std::size_t prefix = folder.size() + (!folder.empty() && folder.back() == '\\' ? 0 : 1);
+    std::vector<RecordedItem> items;
+    items.reserve(entries.size());
+    for (const unpack::ListedEntry& entry : entries) {
+        std::string path = entry.path.substr(prefix);
+        if (entry.folder && !path.empty() && path.back() == '\\') path.pop_back();
+        items.push_back({std::move(path), entry.folder, entry.folder ? 0 : entry.size});
+    }
+    return items;
 }
 
 }  // namespace installer

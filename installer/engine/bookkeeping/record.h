@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "installer/engine/data_folder.h"
+#include "services/unpack/entry_list.h"
 
 namespace installer {
 
@@ -27,7 +26,7 @@ struct RecordedItem {
 // (read_path.h): such a record is damaged, and nothing it names may be touched.
 std::optional<std::vector<RecordedItem>> ReadInstallRecord(const std::string& installFolder);
 
-// The places (keys of installer/engine/shortcut_places.h) where that install wrote its shortcuts; the
+// The places (keys of installer/engine/system/shortcut_places.h) where that install wrote its shortcuts; the
 // desktop for a record of the installers that did not name them, which wrote that one alone. std::nullopt
 // as for ReadInstallRecord.
 std::optional<std::vector<std::string>> ReadRecordedShortcuts(const std::string& installFolder);
@@ -44,16 +43,7 @@ bool WriteInstallRecord(const std::string& installFolder, const std::vector<Reco
 bool WriteNewInstallRecord(const std::string& installFolder, const std::vector<RecordedItem>& items);
 bool ReplaceInstallRecord(const std::string& installFolder);
 
-// The form in which two paths that name one file in the folder are equal: upper case, as the file system
-// compares names.
-std::string PathKey(const std::string& path);
-
-// The first line of a record or journal text, without its line end.
-std::string_view FirstLine(std::string_view text);
-
-// A record or journal text of a version before UTF-8 (bookkeeping_format.h) in
-// UTF-8: its first line, ASCII, as it is; the lines after it converted from
-// code page 936. std::nullopt when they are not code page 936.
-std::optional<std::string> Cp936LinesInUtf8(const std::string& text);
+// What the entries put into folder, as the install record lists it.
+std::vector<RecordedItem> RecordOf(const std::vector<unpack::ListedEntry>& entries, const std::string& folder);
 
 }  // namespace installer

@@ -1,4 +1,4 @@
-#include "installer/engine/disk_space.h"
+#include "installer/engine/folder/disk_space.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "installer/engine/folder_guard.h"
-#include "installer/engine/backup_folders.h"
-#include "installer/engine/data_folder.h"
-#include "installer/engine/folder_security.h"
-#include "installer/engine/install_journal.h"
-#include "installer/engine/install_record.h"
+#include "installer/engine/folder/guard.h"
+#include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/bookkeeping/data_folder.h"
+#include "installer/engine/folder/security.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/bookkeeping/record.h"
 
 #include "services/unpack/folder_path.h"
 

@@ -1,4 +1,4 @@
-#include "installer/engine/folder_links.h"
+#include "installer/engine/folder/links.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 // The run closes that gap by whom it lets change the folder, not by timing:
 // an elevated run first gives the folder a protected descriptor, so that only
 // SYSTEM, Administrators and the installing user may change anything in it
-// (see folder_security.h); a run that is not elevated works in a folder only
+// (see security.h); a run that is not elevated works in a folder only
 // its own user and the administrators could change. What was planted before
 // is what the checks are for.
 #include <string>

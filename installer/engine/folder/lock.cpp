@@ -1,4 +1,4 @@
-#include "installer/engine/folder_lock.h"
+#include "installer/engine/folder/lock.h"
 #include "services/shell/wide.h"
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "installer/engine/folder_security.h"
-#include "installer/engine/folder_links.h"
+#include "installer/engine/folder/security.h"
+#include "installer/engine/folder/links.h"
 
 #include <windows.h>
 #include <aclapi.h>

@@ -1,4 +1,4 @@
-#include "installer/engine/payload_check.h"
+#include "installer/engine/payload/check.h"
 #include "installer/product.h"
 
 #include "services/shell/shell.h"

@@ -1,4 +1,4 @@
-#include "installer/engine/shortcut_places.h"
+#include "installer/engine/system/shortcut_places.h"
 #include "services/shell/shell.h"
 
 namespace installer {

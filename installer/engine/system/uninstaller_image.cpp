@@ -1,4 +1,4 @@
-#include "installer/engine/uninstaller_image.h"
+#include "installer/engine/system/uninstaller_image.h"
 #include "services/shell/handle.h"
 #include "services/shell/shell.h"
 #include "services/unpack/payload_record.h"

@@ -1,4 +1,4 @@
-#include "installer/engine/version_resource.h"
+#include "installer/engine/system/version_resource.h"
 #include "services/shell/handle.h"
 #include <cstdio>
 #include <cstring>
