@@ -61,9 +61,10 @@ window_shot() {
 }
 
 # window_steady NAME: window_shot once the window has stopped changing (two
-# shots a quarter second apart are equal), so that all painting is done.
+# shots a quarter second apart are equal), so that all painting is done; a window that
+# never settles fails after the fail-safe minute.
 window_steady() {
-  local previous current tries=12
+  local previous current tries=$((TOLVANE_CEILING * 4))
   previous=$(window_shot "$1-previous") || return 1
   while sleep 0.25 && current=$(window_shot "$1"); do
     same_pixels "$previous" "$current" 2>/dev/null && { echo "$current"; return 0; }
