@@ -367,11 +367,12 @@ tolvane_find_msgbox() {
   tolvane_search "${2:-10}" "$1" --name
 }
 
-# tolvane_msgbox_text WID: print the message box's texts in UTF-8, one line each.
+# tolvane_msgbox_text WID: print the message box's texts in UTF-8, one line each. X may show the
+# box a moment before Wine lists it among the windows (seen under load): the look waits for that.
 tolvane_msgbox_text() {
   local title
   title=$(xdotool getwindowname "$1") || return 1
-  tolvane_winspy texts "$title" || { echo "no message box titled $title" >&2; return 1; }
+  tolvane_until 10 tolvane_winspy texts "$title" || { echo "no message box titled $title" >&2; return 1; }
   cat "$TOLVANE_OUTPUT/winspy.out"
 }
 
@@ -379,7 +380,7 @@ tolvane_msgbox_text() {
 tolvane_dismiss_msgbox() {
   local title
   title=$(xdotool getwindowname "$1") || return 1
-  tolvane_winspy "${2:-ok}" "$title" || { echo "no message box titled $title" >&2; return 1; }
+  tolvane_until 10 tolvane_winspy "${2:-ok}" "$title" || { echo "no message box titled $title" >&2; return 1; }
   tolvane_until 5 tolvane_x_gone "$1" || { echo "message box $title still shown" >&2; return 1; }
 }
 # tolvane_x_gone WID: the X window is not (or no longer) shown.
