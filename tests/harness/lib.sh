@@ -157,7 +157,7 @@ tolvane_ceiling() {
 }
 
 # tolvane_until SECONDS COMMAND...: run COMMAND until it succeeds, within tolvane_ceiling SECONDS;
-# when it never does, its last try's complaint is shown. Between tries the shell waits 50 ms
+# when it never does, its last try's complaint is shown. Between tries the shell waits 0.1 s
 # in a builtin read, which costs no process.
 tolvane_until() {
   local deadline nap
@@ -169,7 +169,7 @@ tolvane_until() {
       "${@:2}"
       return
     fi
-    read -r -t 0.05 -u "$nap" _
+    read -r -t 0.1 -u "$nap" _
   done
   exec {nap}<&-
 }
