@@ -193,6 +193,8 @@ tolvane_check "the installer shows its window" start_installer
 tolvane_check "click 立即安装" click_install
 tolvane_check "the run is held" wait_held "$FOLDER/hold.bin"
 tolvane_check "the close button" click_at 596 20
+# The window goes once the close has asked the run to stop; only then may the run go on.
+tolvane_check "the window goes while the run is held" window_gone "$WID"
 drain_hold
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 kill -KILL "$DRAIN"
