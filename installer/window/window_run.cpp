@@ -18,6 +18,7 @@
 #include "services/shell/shell.h"
 #include "services/shell/wide.h"
 #include "services/ui/controls/archive_unpacker.h"
+#include "services/unpack/current_entry.h"
 #include "services/ui/services.h"
 #include <atomic>
 #include <memory>
