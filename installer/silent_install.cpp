@@ -5,7 +5,7 @@
 #include "installer/engine/run.h"
 #include "installer/exit_codes.h"
 #include "installer/product.h"
-#include "services/ui/controls/drive_selector.h"
+#include "services/shell/shell.h"
 
 namespace installer {
 
@@ -14,10 +14,10 @@ int InstallSilently(const CommandLine& commandLine) {
     // Without /D=, the folder the window shows first: a new drive selector
     // selects the current directory's drive, which is the own folder's.
     const std::string folder = commandLine.folder.empty()
-                                   ? product::InstallFolderOn(std::string(1, ui::CurrentDirectoryDrive()))
+                                   ? product::InstallFolderOn(std::string(1, shell::CurrentDirectoryDrive()))
                                    : commandLine.folder;
     // No component window: no progress events, only the log's entries.
-    unpack::FailureInfo failure;
+    RunFailure failure;
     std::string registration, fault;
     // The shortcuts and the program's start come before the run deletes its backups.
     const InstallResult result = RunInstall(unpack::Unpacker{}, folder, &registration, &failure, {}, nullptr, [&] {

@@ -68,7 +68,7 @@ int RemoveInstall(const Uninstall& run) {
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
     if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
-    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
+    else if (const RunFailure unready = PrepareInstallFolder(run.folder); unready.Failed())
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
     std::optional<std::vector<PlannedRemoval>> plan =
