@@ -6,6 +6,7 @@
 # and the fuzz targets over the payload reader.
 add_compile_options(-Wall -Wextra)
 include_directories(${CMAKE_SOURCE_DIR})
+include(cmake/reproducible.cmake)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(TOLVANE_FUZZ)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: test.sh [x64]   (make test; with x64, make test-x64)
-# Builds what the tests need and runs them: the native tree's tests, the x64
-# suite, then the shipped 32-bit build's suite. On a machine that has no i386
+# Builds what the tests need and runs them: a second build of what ships,
+# which must give the same bytes (make reproducible), the native tree's tests,
+# the x64 suite, then the shipped 32-bit build's suite. On a machine that has no i386
 # root yet, the root is built meanwhile, beside the build and the x64 suite:
 # it mostly waits on the network and on one emulated process, and alone it
 # would add its whole time to the run. At the end, where the time went.
@@ -58,6 +59,10 @@ for flavour in x86 x64 native; do
 done
 wait_all "test: the build" "${builds[@]}" || fail
 lap build
+if [ -z "$only_x64" ]; then
+  "$top/tools/setup/reproducible.sh" || fail
+  lap "a second build of what ships"
+fi
 wait_all "test: making the Wine prefixes" "${prefixes[@]}" || fail
 lap "waiting for the Wine prefixes"
 ctest --test-dir "$top/build/native" --output-on-failure || fail
