@@ -2,11 +2,12 @@
 # Usage: test.sh [x64]   (make test; with x64, make test-x64)
 # Builds what the tests need and runs them: the native tree's tests, then the
 # x64 suite and the shipped 32-bit build's suite side by side (each has its own
-# displays, Wine prefixes and wineservers). On a machine that has no i386 root
-# yet, the root is built meanwhile, beside the build. Every suite runs and is
-# reported, whatever another one did; the run fails if any failed. Each suite's
-# whole output is also kept in build/test-<suite>.log. At the end, where the
-# time went.
+# displays, Wine prefixes and wineservers), and beside them a second build of
+# what ships, which must give the same bytes (make reproducible). On a machine
+# that has no i386 root yet, the root is built meanwhile, beside the build.
+# Every suite runs and is reported, whatever another one did; the run fails if
+# any failed. Each suite's whole output is also kept in
+# build/test-<suite>.log. At the end, where the time went.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 . "$top/tools/setup/jobs.sh"
@@ -29,7 +30,7 @@ lap() {
 }
 # The verdict of each suite, in the order they were meant to run.
 suites=(native x64)
-[ -n "$only_x64" ] || suites+=(x86)
+[ -n "$only_x64" ] || suites+=(x86 reproducible)
 declare -A verdict
 report() {
   local suite failed=0
@@ -109,6 +110,10 @@ fi
 # The 32-bit suite waits for its root (run-x86.sh takes the root's lock), the
 # x64 suite for its prefixes; then both run at once.
 jobs=()
+if [ -n "${built[x86]:-}" ] && [ -n "${built[native]:-}" ]; then
+  suite reproducible "$top/tools/setup/reproducible.sh" &
+  jobs+=($!)
+fi
 if [ -n "${built[x86]:-}" ]; then
   suite x86 "$top/tests/harness/run-x86.sh" &
   jobs+=($!)
@@ -122,7 +127,7 @@ if [ -n "${built[x64]:-}" ]; then
   fi
 fi
 wait "${jobs[@]}" 2>/dev/null
-for name in x64 x86; do
+for name in x64 x86 reproducible; do
   [ -n "${built[$name]:-}" ] && [ -z "${verdict[$name]:-}" ] && verdict_of "$name"
 done
 [ -z "$root" ] || wait "$root" || cat "$root_log" >&2
