@@ -10,10 +10,12 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
     std::string fault;
     for (const ShortcutPlace& place : ShortcutPlaces()) {
         const std::string link = ShortcutPath(place, product::kShortcutName);
-        if ((link.empty() ||
-             !shell::CreateShortcut(link, folder + "\\" + programFile, std::string(product::kPublisher))) &&
-            fault.empty())
-            fault = ShortcutFailureReason(link.empty() ? std::string(product::kShortcutName) + ".lnk" : link);
+        const bool written =
+            !link.empty() && shell::CreateShortcut(link, folder + "\\" + programFile, std::string(product::kPublisher));
+        // Without a place Windows was never asked: there is no answer of its to tell.
+        if (!written && fault.empty())
+            fault = link.empty() ? ShortcutFailureReason(std::string(product::kShortcutName) + ".lnk", 0)
+                                 : ShortcutFailureReason(link, GetLastError());
     }
     return fault;
 }
@@ -26,7 +28,7 @@ std::string FinishInstall(const std::string& folder, const std::string& programF
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile) {
     if (programFile.empty()) return {};
     const std::string program = folder + "\\" + programFile;
-    return shell::StartProgram(program, false, 2) ? std::string() : ProgramStartFailureReason(program);
+    return shell::StartProgram(program, false, 2) ? std::string() : ProgramStartFailureReason(program, GetLastError());
 }
 
 }  // namespace installer

@@ -74,18 +74,19 @@ tolvane_check "its entries lie in it" \
   tolvane_equal "$(entry_lines "$target"; echo '安装成功。')" "$(log_lines "$DRIVE_E/安装记录.log" | tail -n +2)"
 tolvane_check "the program was not started" test ! -e "$DRIVE_E/程序 文件/套件/Tolvane/Tolvane.exe.start.txt"
 
-# Cases: name | what is done before | the reason in the log | the folder (Windows) | its Unix path
+# Cases: name | what is done before | the reason in the log | the folder (Windows) | its Unix path |
+# the Windows error that the log adds to the reason (none where the installer's own check refused)
 cases=$(cat <<CASES
-missing payload|rm -f "\$SETUP_DIR/qzr.dat"|找不到安装包：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR
-truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_DIR/qzr.dat"|安装包已损坏：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR
-corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
-file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
-folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv
-payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv
-reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR
+missing payload|rm -f "\$SETUP_DIR/qzr.dat"|找不到安装包：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR|
+truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_DIR/qzr.dat"|安装包已损坏：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR|
+corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR|
+file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR|5
+folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv|2
+payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv|
+reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR|32
 CASES
 )
-while IFS='|' read -r name prepare reason folder unix_folder; do
+while IFS='|' read -r name prepare reason folder unix_folder code; do
   echo "--- /S fails: $name"
   rm -rf "$INSTALL_DIR" "$SETUP_DIR/failed.log"
   remove_entry
@@ -95,7 +96,15 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
   tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
   tolvane_check "$name: the log ends with the result and the reason" \
-    tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2)"
+    tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2 | sed 's/（Windows 错误 .*）$//')"
+  last=$(log_lines "$SETUP_DIR/failed.log" | tail -n 1)
+  if [ -n "$code" ]; then
+    tolvane_check "$name: then what Windows answered, its code and its text ($last)" \
+      eval '[[ $last == "$reason（Windows 错误 $code："?*"）" ]]'
+  else
+    tolvane_check "$name: and no Windows error, where the installer's own check refused" \
+      eval '[[ $last != *"Windows 错误"* ]]'
+  fi
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
   tolvane_check "$name: no shortcut was written" test ! -e "$DESKTOP_LINK"
