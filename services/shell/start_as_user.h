@@ -4,9 +4,8 @@
 // start the program elevated, and perhaps as that other account: files it
 // makes would be that account's, and drag and drop from Explorer would fail.
 // The desktop's shell runs as the signed-in user, unelevated: it is asked to
-// start the program instead. UI or any thread with COM (apartment) initialised.
-#include <windows.h>
-
+// start the program instead. Any thread: the shell is asked from a thread of
+// its own, with COM of its own.
 #include <optional>
 #include <string>
 
@@ -18,43 +17,42 @@ enum class StartRoute {
     ThroughShell  // by the desktop's shell, as the user at the desktop
 };
 
-// What decides the route: this process's token and whose desktop it is.
+// What decides the route: this process's token and that of the desktop's
+// shell, unknown while no shell was found or its token could not be read.
 struct TokenFacts {
-    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeDefault;
-    bool elevated = false;  // TokenElevation's TokenIsElevated
-    // Whether the token's user is the user of the desktop's shell; unknown
-    // when there is no shell to ask.
-    std::optional<bool> sameUserAsShell;
+    bool elevated = false;                // TokenElevation's TokenIsElevated
+    std::optional<bool> shellElevated;    // the shell's TokenIsElevated
+    std::optional<bool> sameUserAsShell;  // the two tokens' users are one
 };
 
-// Through the shell when the process is elevated and the shell is not, or is
-// another user's: an elevated half of a split token (TokenElevationTypeFull),
-// or an elevated token of another user than the desktop's. Directly otherwise:
-// unelevated, or elevated as the desktop's own user without a split token
-// (UAC off, the built-in Administrator), where the shell runs just the same.
+// Directly when this process is not elevated, or when the shell is elevated
+// as the same user (UAC off, the built-in Administrator, a shell started
+// elevated): the shell would start it just the same. Through the shell when
+// this process is elevated and the shell is not (an administrator's elevated
+// half, TokenElevationTypeFull), or is another user's (a standard user typed
+// an administrator's password), or when that cannot be told.
 StartRoute ChooseStartRoute(const TokenFacts& facts);
 
-// This process's facts; elevation type Default and not elevated when the
-// token cannot be read (Windows before Vista has neither).
-TokenFacts OwnTokenFacts();
+// This process's TokenIsElevated; false when the token cannot be read.
+bool OwnTokenElevated();
 
 // The result of StartAsUser: the route taken and whether the program started;
-// with fellBack the shell was chosen but could not be asked (no desktop window,
-// no answer within a few seconds) and the program was started directly.
+// with fellBack the shell was wanted but could not be asked (no desktop
+// window, no answer within a few seconds) and the program was started directly.
 struct StartedProgram {
     StartRoute route = StartRoute::Direct;
     bool fellBack = false;
     bool started = false;
 };
 
-// Starts program (a full path) with a normal window in its own folder, by the
-// route ChooseStartRoute takes for this process. The program is never
-// started twice: the direct start follows the shell's only when the shell
-// was never asked to start it.
+// Starts program (a full path) with a normal window, by the route
+// ChooseStartRoute takes for this process and the desktop's shell; through
+// the shell it starts in its own folder. The program is never started twice:
+// the direct start follows the shell's only when the shell was never asked.
 StartedProgram StartAsUser(const std::string& program);
 
-// The shell's start alone, for tests: true when the desktop's shell was asked
-// to start program and took the request.
+// The shell's start alone, whatever the tokens, for tests: true when the
+// desktop's shell was asked to start program and took the request.
 bool StartThroughShell(const std::string& program);
 
 }  // namespace shell

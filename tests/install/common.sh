@@ -61,6 +61,12 @@ map_drives() {
 
 # --- Failures that an install in the window and a silent one both meet ---
 
+# A failure's line in the log ends in what Windows answered: "（Windows 错误 CODE：TEXT）", the text
+# Wine's own. without_system_error: the lines on standard input without it; system_error_code: the
+# CODE of each line that has one.
+without_system_error() { sed 's/（Windows 错误 [^）]*）$//'; }
+system_error_code() { sed -n 's/.*（Windows 错误 \([0-9A-Fx]*\)：[^）]\{1,\}）$/\1/p'; }
+
 # A disk of 8 MB (a tmpfs) for the full-disk cases, unmounted when the test ends.
 SMALL_DISK=$INSTALL_SCRATCH/small
 mount_small_disk() { mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=8m tolvane-small "$SMALL_DISK"; }
