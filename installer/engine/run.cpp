@@ -9,6 +9,7 @@
 #include "installer/engine/bookkeeping/journal.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/transaction.h"
+#include "installer/engine/system/carried_uninstaller.h"
 #include "installer/engine/system/registration.h"
 #include "installer/product.h"
 #include "services/unpack/entry_list.h"
@@ -25,7 +26,8 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     if (place.recorded) {
         if (checking) checking();
         checked = OpenCheckedPayload(place);
-        if (!checked) {
+        // A carried uninstaller is part of the download too: a damaged one stops the run before any write.
+        if (!checked || ReadCarriedUninstaller().state == CarriedUninstaller::State::Damaged) {
             *failure = {unpack::Failure::None, place.path};
             return InstallResult::PayloadDamaged;
         }

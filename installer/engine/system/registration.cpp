@@ -4,6 +4,7 @@
 #include "services/shell/wide.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/run_errors.h"
+#include "installer/engine/system/carried_uninstaller.h"
 #include "installer/engine/system/uninstaller_image.h"
 #include "installer/engine/system/version_resource.h"
 #include "installer/product.h"
@@ -98,7 +99,16 @@ std::string RegisteredFolder() {
 
 std::string RegisterUninstaller(const std::string& folder, const std::string& programFile) {
     const std::string uninstaller = folder + "\\" + product::kUninstallerFile;
-    const std::optional<std::string> image = OwnUninstallerImage();
+    // The publisher's signed uninstaller when the installer carries one (checked before the run), else
+    // one cut from the installer's own image, which no signature covers; never that one in place of a
+    // carried one that no longer reads.
+    CarriedUninstaller carried = ReadCarriedUninstaller();
+    std::optional<std::string> image;
+    switch (carried.state) {
+    case CarriedUninstaller::State::None: image = OwnUninstallerImage(); break;
+    case CarriedUninstaller::State::Intact: image = std::move(carried.image); break;
+    case CarriedUninstaller::State::Damaged: break;
+    }
     if (!image) return texts::kUninstallerNotWritten + uninstaller;
     if (!WriteFlushedFile(uninstaller, *image) || !CommitFlushedFile(uninstaller))
         return WithSystemError(texts::kUninstallerNotWritten + uninstaller, GetLastError());
