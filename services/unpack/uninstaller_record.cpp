@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "services/unpack/little_endian.h"
+
 namespace unpack {
 
 namespace {
-
-uint64_t Get(const uint8_t* at, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
-}
-
-void Put(uint8_t* at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 constexpr uint64_t kSectionHeaderSize = 40;
 
@@ -23,11 +15,11 @@ constexpr uint64_t kSectionHeaderSize = 40;
 
 std::optional<UninstallerRecord> ParseUninstallerRecord(const uint8_t* bytes, std::size_t size) {
     if (!bytes || size < kUninstallerRecordSize || !std::equal(kUninstallerMagic.begin(), kUninstallerMagic.end(), bytes) ||
-        Get(bytes + 8, 8) != 0)
+        GetLittle(bytes + 8, 8) != 0)
         return std::nullopt;
     UninstallerRecord record;
-    record.offset = Get(bytes + 16, 8);
-    record.length = Get(bytes + 24, 8);
+    record.offset = GetLittle(bytes + 16, 8);
+    record.length = GetLittle(bytes + 24, 8);
     std::memcpy(record.sha256.data(), bytes + 32, record.sha256.size());
     const bool noDigest = std::all_of(record.sha256.begin(), record.sha256.end(), [](uint8_t b) { return b == 0; });
     if (record.length == 0 && (record.offset != 0 || !noDigest)) return std::nullopt;
@@ -38,8 +30,8 @@ std::optional<UninstallerRecord> ParseUninstallerRecord(const uint8_t* bytes, st
 std::array<uint8_t, kUninstallerRecordSize> EncodeUninstallerRecord(const UninstallerRecord& record) {
     std::array<uint8_t, kUninstallerRecordSize> bytes{};
     std::copy(kUninstallerMagic.begin(), kUninstallerMagic.end(), bytes.begin());
-    Put(bytes.data() + 16, record.offset, 8);
-    Put(bytes.data() + 24, record.length, 8);
+    PutLittle(bytes.data() + 16, record.offset, 8);
+    PutLittle(bytes.data() + 24, record.length, 8);
     std::copy(record.sha256.begin(), record.sha256.end(), bytes.begin() + 32);
     return bytes;
 }
@@ -54,9 +46,9 @@ std::optional<UninstallerRecordPlace> FindUninstallerRecord(const uint8_t* bytes
         if (std::memcmp(header, kUninstallerSectionName, sizeof kUninstallerSectionName) != 0) continue;
         if (place) return std::nullopt;  // two records: which one would count?
         // The record must be file data, not zeros the loader adds.
-        if (std::min(Get(header + 8, 4), Get(header + 16, 4)) < kUninstallerRecordSize) return std::nullopt;
-        const uint64_t rawAt = Get(header + 20, 4);
-        place = UninstallerRecordPlace{form == ImageForm::File ? rawAt : Get(header + 12, 4), rawAt};
+        if (std::min(GetLittle(header + 8, 4), GetLittle(header + 16, 4)) < kUninstallerRecordSize) return std::nullopt;
+        const uint64_t rawAt = GetLittle(header + 20, 4);
+        place = UninstallerRecordPlace{form == ImageForm::File ? rawAt : GetLittle(header + 12, 4), rawAt};
     }
     if (place && (place->at > size || kUninstallerRecordSize > size - place->at)) return std::nullopt;
     return place;

@@ -157,6 +157,17 @@ tolvane_wait_exit() {
 # winpath PATH: the Linux path as Wine's Z: drive names it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds (the state it checks,
+# not a sleep); its last complaint when it never does.
+wait_for() {
+  local ticks=$(($1 * 10))
+  until "${@:2}" 2>/dev/null; do
+    [ "$ticks" -gt 0 ] || { "${@:2}"; return 1; }
+    ticks=$((ticks - 1))
+    sleep 0.1
+  done
+}
+
 # --- Windows on the X display ---
 
 # Anchored regular expression that matches TEXT exactly.

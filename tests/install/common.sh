@@ -254,7 +254,8 @@ start_barwatch() {
 }
 
 # stop_probe: close the started program's window and wait until it has ended (it appends ended=1 on its way out).
-stop_probe() { tolvane_winspy close "Tolvane probe"; }
+# The probe writes its start record before it makes its window: the window is waited for first.
+stop_probe() { tolvane_find_window "Tolvane probe" "$INSTALL_WAIT" >/dev/null && tolvane_winspy close "Tolvane probe"; }
 
 # probe_field RECORD KEY: a value of the probe's start record.
 probe_field() { iconv -f GBK -t UTF-8 "$1" | sed -n "s/^$2=//p" | tr -d '\r'; }

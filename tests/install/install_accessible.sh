@@ -26,15 +26,6 @@ line_of() {
 # focused: the names of the controls in the focused state.
 focused() { accessible controls | awk -F'|' '$5 ~ /(^| )focused( |$)/ { print $3 }'; }
 focus_on() { tolvane_equal "$1" "$(focused)"; }
-# poll SECONDS COMMAND...: COMMAND, again every 0.1 s until it succeeds; its last complaint when it never does.
-poll() {
-  local ticks=$(($1 * 10))
-  until "${@:2}" 2>/dev/null; do
-    [ "$ticks" -gt 0 ] || { "${@:2}"; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.1
-  done
-}
 # focus_moved FROM: some control other than FROM is focused now; prints it.
 focus_moved() { local now; now=$(focused) && [ -n "$now" ] && [ "$now" != "$1" ] && echo "$now"; }
 
@@ -60,7 +51,7 @@ LINES
 tolvane_check "at the start no control is focused" focus_on ""
 seen=() now=
 for tab in 1 2 3 4; do
-  tolvane_check "Tab $tab moves the focus" eval 'tolvane_key Tab && now=$(poll "$INSTALL_WAIT" focus_moved "$now")'
+  tolvane_check "Tab $tab moves the focus" eval 'tolvane_key Tab && now=$(wait_for "$INSTALL_WAIT" focus_moved "$now")'
   seen+=("$now")
 done
 tolvane_check "four Tabs focus each of the four controls that take the focus, one at a time" \
@@ -76,7 +67,7 @@ tolvane_check "the run will be held at hold.bin" hold_run
 tolvane_check "click 立即安装" click_install
 tolvane_check "the run is held" wait_held "$INSTALL_DIR/hold.bin"
 bar_reads() { tolvane_equal "TolvaneLabel|progressbar|安装进度|$1" "$(line_of TolvaneLabel 安装进度)"; }
-tolvane_check "the bar reads 25%: the entry before hold.bin is written" poll "$INSTALL_WAIT" bar_reads 25%
+tolvane_check "the bar reads 25%: the entry before hold.bin is written" wait_for "$INSTALL_WAIT" bar_reads 25%
 tolvane_check "the status line reads that entry" \
   tolvane_equal 'TolvaneLabel|statictext|D:\tolv\Tolvane.exe|' "$(line_of TolvaneLabel 'D:\tolv\Tolvane.exe')"
 tolvane_check "the run goes on" release_run

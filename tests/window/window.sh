@@ -128,15 +128,6 @@ same_pixels() {
   [ "$differ" = 0 ] || { echo "$differ pixels differ between $1 and $2" >&2; return 1; }
 }
 
-# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
-wait_for() {
-  local ticks=$(($1 * 10))
-  until "${@:2}" 2>/dev/null; do
-    [ "$ticks" -gt 0 ] || { "${@:2}"; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.1
-  done
-}
 
 # still_running SECONDS: the installer and its window are still there SECONDS later.
 still_running() {
