@@ -73,6 +73,9 @@ tolvane_check "so is the entry" no_entry
 
 echo "--- a carried uninstaller changed after the build"
 cp "$W/one.exe" "$SETUP_DIR/TolvaneSetup.exe" && flip "$SETUP_DIR/TolvaneSetup.exe" $(($(stat -c %s "$W/one.exe") - 100))
+tolvane_check "tolvane-pack check refuses it" eval '
+  "$PACK" check "$SETUP_DIR/TolvaneSetup.exe" >"$TOLVANE_OUTPUT/check.out" 2>&1; tolvane_equal 1 $? &&
+  grep -q "^(uninstaller) does not match the SHA-256" "$TOLVANE_OUTPUT/check.out"'
 tolvane_check "the installer runs" install_with /S '/LOG=D:\setup\failed.log'
 tolvane_check "exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
 tolvane_check "the log says the download is damaged" \

@@ -7,7 +7,7 @@
 #include "services/unpack/uninstaller_cut.h"
 #include "services/unpack/uninstaller_record.h"
 #include "tools/pack/files.h"
-#include "tools/pack/installer_file.h"
+#include "tools/pack/output.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/pe_checksum.h"
 
@@ -147,6 +147,29 @@ int BuildCarryingUninstaller(const std::string& source, const std::string& out, 
     }
     std::printf("%s: carries the uninstaller %s\n", installer.c_str(), uninstaller.c_str());
     return kOk;
+}
+
+int CheckCarriedUninstaller(const std::string& path, const InstallerFile& installer) {
+    const std::optional<unpack::UninstallerRecordPlace> place = RecordPlace(installer);
+    if (!place) return kOk;  // an installer built before it could carry one
+    const std::optional<unpack::UninstallerRecord> record =
+        place->fileAt + unpack::kUninstallerRecordSize <= installer.image.size()
+            ? unpack::ParseUninstallerRecord(installer.image.data() + place->fileAt, unpack::kUninstallerRecordSize)
+            : std::nullopt;
+    std::string problem;
+    if (!record)
+        problem = "record of the installer cannot be read";
+    else if (record->length == 0)
+        return kOk;
+    else if (!unpack::CarriedUninstallerFits(*record, installer.layout, installer.fileSize))
+        problem = "lies outside the installer's file, or in its signature (the file is cut short)";
+    else if (PayloadDigest(path, record->offset, record->length) != record->sha256)
+        problem = "does not match the SHA-256 in the installer's record";
+    else
+        return kOk;
+    PrintFinding("(uninstaller)", problem + ": the installer refuses it as damaged and writes nothing");
+    std::fprintf(stderr, "tolvane-pack: 1 problem in %s\n", path.c_str());
+    return kProblems;
 }
 
 }  // namespace pack

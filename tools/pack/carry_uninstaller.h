@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/pack/installer_file.h"
+
 namespace pack {
 
 // tolvane-pack uninstaller OUT --installer SETUP.exe
@@ -19,5 +21,10 @@ int MakeUninstaller(const std::string& out, const std::string& setup);
 // SETUP.exe is refused before anything is written.
 int BuildCarryingUninstaller(const std::string& source, const std::string& out, const std::string& program,
                              const std::string& setup, const std::string& beside, const std::string& uninstaller);
+
+// tolvane-pack check of the uninstaller an installer (read from path)
+// carries, held against its record as the installer holds it: kOk when it
+// carries none or an intact one; else kProblems, with the finding printed.
+int CheckCarriedUninstaller(const std::string& path, const InstallerFile& installer);
 
 }  // namespace pack

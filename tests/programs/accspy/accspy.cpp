@@ -47,7 +47,9 @@ std::string RoleWord(long role) {
 std::string StateWords(long state) {
     std::string words;
     const auto add = [&](long flag, const char* word) {
-        if (state & flag) words += (words.empty() ? "" : " ") + std::string(word);
+        if (!(state & flag)) return;
+        if (!words.empty()) words += ' ';
+        words += word;
     };
     add(STATE_SYSTEM_FOCUSED, "focused");
     add(STATE_SYSTEM_FOCUSABLE, "focusable");
