@@ -34,7 +34,7 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     }
     FolderLock lock(folder);
     if (!lock.Take(LogWaiting)) {
-        *failure = {unpack::Failure::None, folder};
+        *failure = {unpack::Failure::None, folder, 0, 0, GetLastError()};
         return InstallResult::FolderNotLocked;
     }
     if (stop && !stop->Begin()) {

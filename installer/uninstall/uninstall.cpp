@@ -69,13 +69,19 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
-    if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
-    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
+    uint32_t refusal = 0;  // what Windows answered, for the log
+    if (!lock.Take(LogWaiting)) {
+        refusal = GetLastError();
+        reason = texts::kFolderNotLocked + run.folder;
+    } else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder);
+               unready.kind != unpack::Failure::None) {
+        refusal = unready.systemError;
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
+    }
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
-    if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);
+    if (!plan) return run.Fail(WithSystemError(reason, refusal), texts::kCannotUninstallHead + reason);
     // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
     const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
@@ -89,7 +95,7 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(Lines(left, true), texts::kUninstallIncompleteHead + Lines(left, false) + texts::kCloseUsersOfFiles);
     if (!RemoveRegistration(run.folder)) {
         const std::string reason = texts::kRegistryNotRemoved + std::string(product::kUninstallKey);
-        return run.Fail(reason, texts::kUninstallIncompleteHead + reason);
+        return run.Fail(WithSystemError(reason, GetLastError()), texts::kUninstallIncompleteHead + reason);
     }
     if (!StartCleanup()) {
         const std::string reason = texts::kNotRemoved + run.folder + "\\" + product::kUninstallerFile;

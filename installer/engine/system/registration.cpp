@@ -121,7 +121,7 @@ bool RemoveRegistration(const std::string& folder) {
     const std::string registered = RegisteredFolder();
     if (registered.empty() || !shell::EqualIgnoringCase(registered, folder)) return true;
     const LSTATUS removed = RegDeleteKeyW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str());
-    return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+    return removed == ERROR_FILE_NOT_FOUND || Succeeded(removed);
 }
 
 }  // namespace installer
