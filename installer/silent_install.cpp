@@ -24,7 +24,7 @@ int InstallSilently(const CommandLine& commandLine) {
         fault = FinishInstall(folder, product::kProgramFile, registration);
         if (fault.empty() && commandLine.run) fault = StartInstalledProgram(folder, product::kProgramFile);
     });
-    if (result != InstallResult::Installed) fault = InstallFailureReason(result, failure);
+    if (result != InstallResult::Installed) fault = InstallFailureLogLine(result, failure);
     LogResult(fault);
     return fault.empty() ? exit_code::kDone : exit_code::kFailed;
 }

@@ -15,6 +15,8 @@ constexpr char kFolderCaption[] = "安装路径:";
 constexpr char kInstallButton[] = "立即安装";
 constexpr char kCloseTip[] = "关闭";
 constexpr char kMinimiseTip[] = "最小化";
+// What a screen reader calls the progress bar.
+constexpr char kProgressName[] = "安装进度";
 constexpr char kChecking[] = "正在校验安装包…";
 
 // Why an install failed: one line, for the error box and the log.
@@ -89,5 +91,14 @@ constexpr char kLogInstallFailed[] = "安装失败。";
 constexpr char kLogUninstalled[] = "卸载成功。";
 constexpr char kLogUninstallFailed[] = "卸载失败。";
 constexpr char kLogInterrupted[] = "安装中断：解压时窗口被关闭。";
+// How the program was started, then its path: by the desktop's shell, as the user at the desktop
+// (the installer runs elevated); directly, as the installer runs; directly, for want of a shell.
+constexpr char kLogStartThroughShell[] = "经桌面外壳以当前登录用户启动程序：";
+constexpr char kLogStartDirect[] = "直接启动程序：";
+constexpr char kLogStartWithoutShell[] = "找不到桌面外壳，直接启动程序：";
+// After a failure's reason, what Windows answered: "（Windows 错误 5：" then the system's text and "）".
+constexpr char kLogSystemErrorOpen[] = "（Windows 错误 ";
+constexpr char kLogSystemErrorText[] = "：";
+constexpr char kLogSystemErrorClose[] = "）";
 
 }  // namespace texts

@@ -15,7 +15,8 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
 // empty when nothing did.
 std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
 
-// Starts folder + "\" + programFile with a normal window, from the own folder.
+// Starts folder + "\" + programFile with a normal window as the user at the
+// desktop (services/shell/start_as_user.h); the log says by which route.
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);
 
 }  // namespace installer

@@ -16,6 +16,8 @@ void LogStart(const std::string& payload, const std::string& folder);
 // Another installer is unpacking into the folder; this one waits for it.
 void LogWaiting();
 void LogEntry(const std::string& path);
+// A line of the run about a step after the unpack, such as how the program was started.
+void LogStepLine(const std::string& line);
 // The result line: success when failureReason is empty, else a failure and
 // then the reason, as the error box tells it.
 void LogResult(const std::string& failureReason);

@@ -9,6 +9,7 @@
 #include "installer/engine/bookkeeping/journal.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/transaction.h"
+#include "installer/engine/system/carried_uninstaller.h"
 #include "installer/engine/system/registration.h"
 #include "installer/product.h"
 #include "services/unpack/entry_list.h"
@@ -25,14 +26,17 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     if (place.recorded) {
         if (checking) checking();
         checked = OpenCheckedPayload(place);
-        if (!checked) {
+        // A carried uninstaller is part of the download too: a damaged one stops the run before any write.
+        if (!checked || ReadCarriedUninstaller().state == CarriedUninstaller::State::Damaged) {
             *failure = UnpackFailure(unpack::Failure::None, place.path);
             return InstallResult::PayloadDamaged;
         }
     }
     FolderLock lock(folder);
     if (!lock.Take(LogWaiting)) {
+        const uint32_t refusal = GetLastError();
         *failure = UnpackFailure(unpack::Failure::None, folder);
+        failure->systemError = refusal;
         return InstallResult::FolderNotLocked;
     }
     if (stop && !stop->Begin()) {

@@ -1,5 +1,7 @@
 #include "installer/engine/run_errors.h"
 #include "installer/texts.h"
+#include "services/shell/shell.h"
+#include <cstdio>
 
 namespace installer {
 
@@ -51,8 +53,26 @@ std::string InstallErrorText(InstallResult result, const RunFailure& failure) {
            (inUse ? texts::kAdviceProgramRuns : texts::kAdviceRetry);
 }
 
-std::string ShortcutFailureReason(const std::string& linkPath) { return texts::kShortcutNotMade + linkPath; }
+std::string WithSystemError(const std::string& reason, uint32_t systemError) {
+    if (systemError == 0) return reason;
+    // An HRESULT reads as one; a Win32 error as its number.
+    char code[16];
+    (void)std::snprintf(code, sizeof code, systemError > 0xFFFF ? "0x%08X" : "%u", static_cast<unsigned>(systemError));
+    const std::string text = shell::SystemErrorText(systemError);
+    return reason + texts::kLogSystemErrorOpen + code + (text.empty() ? "" : texts::kLogSystemErrorText + text) +
+           texts::kLogSystemErrorClose;
+}
 
-std::string ProgramStartFailureReason(const std::string& program) { return texts::kProgramNotStarted + program; }
+std::string InstallFailureLogLine(InstallResult result, const RunFailure& failure) {
+    return WithSystemError(InstallFailureReason(result, failure), failure.systemError);
+}
+
+std::string ShortcutFailureReason(const std::string& linkPath, uint32_t systemError) {
+    return WithSystemError(texts::kShortcutNotMade + linkPath, systemError);
+}
+
+std::string ProgramStartFailureReason(const std::string& program, uint32_t systemError) {
+    return WithSystemError(texts::kProgramNotStarted + program, systemError);
+}
 
 }  // namespace installer

@@ -175,10 +175,15 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
         madeBackups_.push_back({backup, std::move(file)});
         return {};
     }
+    // Opened, the file refused its move into the backup: that refusal is the one to tell.
+    const DWORD refusal = file ? GetLastError() : error;
     file.reset();
     if (reset) (void)SetFileAttributesW(shell::Utf16(path).c_str(), attributes);
-    return {error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
-                                                                               : unpack::Failure::FileNotWritten};
+    unpack::EntryAnswer refused;
+    refused.failure = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? unpack::Failure::FileInUse
+                                                                                         : unpack::Failure::FileNotWritten;
+    refused.systemError = refusal;
+    return refused;
 }
 
 // The file copied in the entry's batch: kept when it already is the entry,

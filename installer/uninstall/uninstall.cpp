@@ -36,10 +36,13 @@ struct Uninstall {
     }
 };
 
-// One line for each path left, as the log and the box tell them.
-std::string Lines(const std::vector<std::string>& paths) {
+// One line for each path left, as the box tells them; the log's also say what Windows answered.
+std::string Lines(const std::vector<NotRemoved>& paths, bool forLog) {
     std::string lines;
-    for (const std::string& path : paths) lines += (lines.empty() ? "" : "\r\n") + (texts::kNotRemoved + path);
+    for (const NotRemoved& item : paths) {
+        const std::string line = texts::kNotRemoved + item.path;
+        lines += (lines.empty() ? "" : "\r\n") + (forLog ? WithSystemError(line, item.systemError) : line);
+    }
     return lines;
 }
 
@@ -67,27 +70,32 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
-    if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
-    else if (const RunFailure unready = PrepareInstallFolder(run.folder); unready.Failed())
+    uint32_t refusal = 0;  // what Windows answered, for the log
+    if (!lock.Take(LogWaiting)) {
+        refusal = GetLastError();
+        reason = texts::kFolderNotLocked + run.folder;
+    } else if (const RunFailure unready = PrepareInstallFolder(run.folder); unready.Failed()) {
+        refusal = unready.systemError;
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
+    }
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
-    if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);
+    if (!plan) return run.Fail(WithSystemError(reason, refusal), texts::kCannotUninstallHead + reason);
     // A payload's own uninstall.exe was replaced by this program, which the copy removes at the end.
     const std::string self = run.folder + "\\" + product::kUninstallerFile;
     std::erase_if(*plan,
                   [&self](const PlannedRemoval& item) { return shell::EqualIgnoringCase(item.path, self); });
     const std::vector<std::string> shortcuts = ReadRecordedShortcuts(run.folder).value_or(std::vector<std::string>{});
-    std::vector<std::string> left = RemovePlanned(run.folder, *plan);
-    for (std::string& link : RemoveShortcutsTo(shortcuts, product::kShortcutName, program))
+    std::vector<NotRemoved> left = RemovePlanned(run.folder, *plan);
+    for (NotRemoved& link : RemoveShortcutsTo(shortcuts, product::kShortcutName, program))
         left.push_back(std::move(link));
     // What is left can be tried again: the entry and the uninstaller stay for that.
     if (!left.empty())
-        return run.Fail(Lines(left), texts::kUninstallIncompleteHead + Lines(left) + texts::kCloseUsersOfFiles);
+        return run.Fail(Lines(left, true), texts::kUninstallIncompleteHead + Lines(left, false) + texts::kCloseUsersOfFiles);
     if (!RemoveRegistration(run.folder)) {
         const std::string reason = texts::kRegistryNotRemoved + std::string(product::kUninstallKey);
-        return run.Fail(reason, texts::kUninstallIncompleteHead + reason);
+        return run.Fail(WithSystemError(reason, GetLastError()), texts::kUninstallIncompleteHead + reason);
     }
     if (!StartCleanup()) {
         const std::string reason = texts::kNotRemoved + run.folder + "\\" + product::kUninstallerFile;

@@ -23,10 +23,10 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
     return plan;
 }
 
-std::vector<std::string> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan) {
+std::vector<NotRemoved> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan) {
     // A link on an item's way, or at the item, is not the install's, nor is what lies behind it.
     LinkCheck links(folder);
-    std::vector<std::string> left;
+    std::vector<NotRemoved> left;
     for (const PlannedRemoval& item : plan) {
         if (!links.FirstLink(item.relative, true).empty()) continue;
         if (item.folder) {
@@ -35,15 +35,15 @@ std::vector<std::string> RemovePlanned(const std::string& folder, const std::vec
         } else if (shell::DeleteFileClearingReadOnly(item.path)) {
             LogRemoved(item.path);
         } else {
-            left.push_back(item.path);
+            left.push_back({item.path, GetLastError()});
         }
     }
     return left;
 }
 
-std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
-                                           const std::string& program) {
-    std::vector<std::string> left;
+std::vector<NotRemoved> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
+                                          const std::string& program) {
+    std::vector<NotRemoved> left;
     for (const std::string& key : places) {
         const ShortcutPlace* place = FindShortcutPlace(key);
         const std::string link = place && !name.empty() ? ShortcutPath(*place, name) : std::string();
@@ -54,7 +54,7 @@ std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& place
         if (shell::DeleteFileClearingReadOnly(link))
             LogRemoved(link);
         else
-            left.push_back(link);
+            left.push_back({link, GetLastError()});
     }
     return left;
 }

@@ -3,11 +3,18 @@
 // install record, in reverse order, and the shortcuts to this install's
 // program that the record names. Texts are in UTF-8.
 #include "installer/engine/bookkeeping/record.h"
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace installer {
+
+// A file or shortcut that stays, and what Windows answered to its delete.
+struct NotRemoved {
+    std::string path;
+    uint32_t systemError = 0;
+};
 
 struct PlannedRemoval {
     std::string relative;  // as the record lists it
@@ -25,13 +32,13 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
 // that what the user added stays with its folders. Nothing is removed through
 // a link below folder, nor a link itself. Returns the files that are still
 // there and could not be removed; files already gone count as removed.
-std::vector<std::string> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan);
+std::vector<NotRemoved> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan);
 
 // Removes the shortcut named name in each place (keys of
 // installer/engine/system/shortcut_places.h) when it points to program; returns the
 // links that do and cannot be removed.
-std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
-                                           const std::string& program);
+std::vector<NotRemoved> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
+                                          const std::string& program);
 
 // Removes the backups that runs left and the top-level files of the
 // installer's own bookkeeping folder, the record among them, then the folder

@@ -1,6 +1,7 @@
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
 #include "installer/texts.h"
+#include <oleacc.h>
 
 namespace installer {
 
@@ -59,6 +60,7 @@ static std::vector<ControlTemplate> Controls() {
     ControlTemplate progress = Label("标签_进度条", 1, 363, 615, 3, black, white);
     progress.visible = false;
     progress.label.gradient = {RGB(100, 208, 255), RGB(128, 224, 0), RGB(0, 255, 255)};
+    progress.accessible = {ROLE_SYSTEM_PROGRESSBAR, texts::kProgressName};
 
     ControlTemplate unpacker = Placed("ZIP压缩1", Kind::ArchiveUnpacker, 152, 368, 64, 48);
     unpacker.visible = false;
@@ -67,6 +69,8 @@ static std::vector<ControlTemplate> Controls() {
     ControlTemplate drives = Placed("驱动器框1", Kind::DriveSelector, 88, 331, 128, 20);
     drives.tabStop = true;
     drives.bindings = {{ui::kChange, OnDriveChange}};
+    // Named by the caption beside it, which a screen reader cannot connect to it by itself.
+    drives.accessible.name = texts::kFolderCaption;
 
     ControlTemplate caption = Label("标签4", 24, 320, 56, 40, RGB(96, 96, 96), white);
     caption.label.caption = texts::kFolderCaption;

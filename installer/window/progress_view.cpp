@@ -58,6 +58,8 @@ void Show() {
     if (show) {
         ui::WriteText(At(标签_加载文件), ui::Property::Caption, caption);
         ui::WriteInt(At(标签_进度条), ui::Property::Width, width);
+        // A screen reader reads the percent where the eye sees the bar's width; none while the payload is checked.
+        ui::WriteInt(At(标签_进度条), ui::Property::Value, percent.value_or(-1));
         ShowOnTaskbar(percent ? TaskbarProgress::Unpacking : TaskbarProgress::Checking, percent.value_or(0));
     }
     if (!finishing) return;

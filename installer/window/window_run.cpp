@@ -135,6 +135,7 @@ void AwaitInstallRun() {
 std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     if (running) return std::nullopt;
     ui::WriteInt(At(标签_进度条), ui::Property::Width, 0);
+    ui::WriteInt(At(标签_进度条), ui::Property::Value, -1);
     ui::WriteInt(At(标签_进度条), ui::Property::Visible, 1);
 
     auto run = std::make_shared<InstallRun>();
@@ -160,7 +161,7 @@ std::optional<int32_t> OnInstall(const ui::EventArgs&) {
     } else if (run->closed) {
         LogInterrupted();
     } else {
-        LogResult(InstallFailureReason(run->result, run->failure));
+        LogResult(InstallFailureLogLine(run->result, run->failure));
         if (ui::LoadedHandle(kInstallerWindow)) ReportFailure(*run);  // a closed window wants no error box
     }
     ShowOnTaskbar(TaskbarProgress::None);

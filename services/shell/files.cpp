@@ -37,7 +37,9 @@ bool DeleteClearingReadOnly(const wchar_t* path) {
             error = GetLastError();
         }
     }
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (!gone) SetLastError(error);
+    return gone;
 }
 
 }  // namespace

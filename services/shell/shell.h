@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,8 @@ bool CreateFolder(const std::string& path);
 
 // Deletes the file; one that refuses because it is read-only has that
 // attribute cleared and is deleted again, so the common case costs one call by
-// path. True when the file is gone, also when it was not there.
+// path. True when the file is gone, also when it was not there; false with
+// GetLastError telling why.
 bool DeleteFileClearingReadOnly(const std::string& path);
 bool DeleteFileClearingReadOnly(const std::wstring& path);
 
@@ -51,6 +53,10 @@ bool StartThread(LPTHREAD_START_ROUTINE routine, void* parameter = nullptr,
 // the routine shares its work through the parameter, so the others take it.
 bool RunOnThreads(LPTHREAD_START_ROUTINE routine, void* parameter, std::size_t threads);
 
+// The system's text for an error code (a GetLastError value or an HRESULT), in
+// the user's language, on one line; empty when the system has none.
+std::string SystemErrorText(uint32_t code);
+
 // Starts the command line (quotes are the caller's business) in the current
 // directory. showMode 1..6 (clamped): hide, normal, minimised, maximised,
 // no-activate, minimise. Waits for the program's end with wait, else for its
@@ -64,6 +70,7 @@ std::string SpecialFolder(int number);
 
 // Writes a shell link to target at linkPath (".lnk" is appended when the last
 // part of linkPath has no "."). Needs COM initialised on the calling thread.
+// False with GetLastError telling why: COM's HRESULT, or ERROR_FILENAME_EXCED_RANGE.
 bool CreateShortcut(const std::string& linkPath, const std::string& target,
                     const std::optional<std::string>& description = {},
                     const std::optional<std::string>& arguments = {},

@@ -83,6 +83,14 @@ struct ButtonLook {
     COLORREF textNormal = 0, textHot = 0, textFocused = 0;
 };
 
+// What a screen reader is told of a control where its window's class says
+// too little: its role (an oleacc ROLE_SYSTEM_ value; 0: the class's own) and
+// its name (empty: the window's text). See controls/accessible.h.
+struct AccessibleLook {
+    long role = 0;
+    std::string name;
+};
+
 // What the form says of one control (or of the window itself, control 0).
 struct ControlTemplate {
     std::string name;
@@ -93,6 +101,7 @@ struct ControlTemplate {
     WindowLook window;
     LabelLook label;
     ButtonLook button;
+    AccessibleLook accessible;
     std::vector<Binding> bindings;
 };
 

@@ -16,6 +16,7 @@ static const char* NameOf(Property property) {
     case Property::Caption: return "标题";
     case Property::CurrentDrive: return "当前驱动器";
     case Property::Position: return "位置";
+    case Property::Value: return "值";
     }
     return "?";
 }
@@ -94,6 +95,7 @@ void WriteInt(ControlAddress address, Property property, int32_t value) {
         if (live) (void)ShowWindow(live, value ? SW_SHOW : SW_HIDE);
         return;
     case Property::Position: FormWindow::Of(LiveFor(record, property, Kind::Window))->SetPosition(value); return;
+    case Property::Value: static_cast<Label*>(ControlOf(LiveFor(record, property, Kind::Label)))->SetValue(value); return;
     default: break;
     }
     FatalStop(std::string("属性 ") + NameOf(property) + " 不是整数");

@@ -22,7 +22,8 @@ void ProcessEvents();
 // that WM_QUIT carried.
 [[noreturn]] void RunProgram(int (*entryPoint)());
 
-enum class Property { Width, Visible, Caption, CurrentDrive, Position };
+// Value: a label's value for a screen reader, a percent (a progress bar's); below 0, none.
+enum class Property { Width, Visible, Caption, CurrentDrive, Position, Value };
 int32_t ReadInt(ControlAddress address, Property property);
 std::string ReadText(ControlAddress address, Property property);
 void WriteInt(ControlAddress address, Property property, int32_t value);

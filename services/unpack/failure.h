@@ -22,6 +22,9 @@ struct FailureInfo {
     Failure kind = Failure::None;
     std::string path;  // the destination path or folder concerned (the archive for archive faults), UTF-8
     uint64_t needed = 0, available = 0;  // NoSpace: bytes
+    // What Windows answered to the call that failed (a GetLastError value or an HRESULT); 0 when the
+    // failure is a rule of the run's own (a damaged archive, a name refused), not a refusal by Windows.
+    uint32_t systemError = 0;
 };
 
 }  // namespace unpack

@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "services/unpack/little_endian.h"
+
 namespace unpack {
 
 namespace {
 
-uint64_t Get(const uint8_t* at, int bytes) {
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
-}
-
-void Put(uint8_t* at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+constexpr auto Get = GetLittle;
+constexpr auto Put = PutLittle;
 
 // Bytes [at, at + length) of a buffer of size bytes, without overflow.
 bool Inside(uint64_t at, uint64_t length, std::size_t size) { return at <= size && length <= size - at; }

@@ -41,7 +41,9 @@ public:
         return result;
     }
 
-    int Fail(int result, Failure kind, const std::string& path) { return Fail(result, FailureInfo{kind, path}); }
+    int Fail(int result, Failure kind, const std::string& path, uint32_t systemError = 0) {
+        return Fail(result, FailureInfo{kind, path, 0, 0, systemError});
+    }
 
     int Fail(int result, const FailureInfo& info) {
         if (failure_) *failure_ = info;
@@ -55,15 +57,20 @@ private:
 
 // The data of the file entry from ahead into its file (into, when given); with
 // keep, the file already is the entry and whatever data come are dropped.
-Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep, UniqueFileHandle into) {
+// A failure Windows answered leaves its error in systemError.
+Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep, UniqueFileHandle into, uint32_t* systemError) {
     ahead.Decide(header.index, !keep);
     const bool follow = header.ahead || !keep;
     EntryFile file;
     const Failure opened = keep ? Failure::None : file.Create(header.path, header.entry.attributes, std::move(into));
-    if (opened != Failure::None) return opened;
+    if (opened != Failure::None) {
+        *systemError = file.Error();
+        return opened;
+    }
     while (follow) {
         Piece data = ahead.Next();
         if (!keep && !file.Write(data.bytes.get(), data.size)) {
+            *systemError = file.Error();
             file.Discard();
             return Failure::FileNotWritten;
         }
@@ -96,11 +103,14 @@ int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std:
         run.total = piece.total;
         EntryAnswer answer = unpacker.beforeEntry ? unpacker.beforeEntry(piece.index, piece.entry) : EntryAnswer{};
         Failure fault = answer.failure;
-        if (fault == Failure::None && piece.entry.IsFolder())
-            fault = answer.keep || CreateFolderPath(piece.path) ? Failure::None : Failure::FolderNotMade;
-        else if (fault == Failure::None)
-            fault = PlaceFile(ahead, piece, answer.keep, std::move(answer.into));
-        if (fault != Failure::None) return run.Fail(0, fault, piece.path);
+        uint32_t systemError = answer.systemError;
+        if (fault == Failure::None && piece.entry.IsFolder() && !answer.keep && !CreateFolderPath(piece.path)) {
+            fault = Failure::FolderNotMade;
+            systemError = GetLastError();
+        } else if (fault == Failure::None && !piece.entry.IsFolder()) {
+            fault = PlaceFile(ahead, piece, answer.keep, std::move(answer.into), &systemError);
+        }
+        if (fault != Failure::None) return run.Fail(0, fault, piece.path, systemError);
         if (unpacker.entryDone) unpacker.entryDone(piece.path);
         run.done = piece.index;
         run.currentEntry = piece.path;
@@ -117,7 +127,7 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     Run run(unpacker, failure);
     if (!PathExists(archivePath)) return run.Fail(-1, Failure::ArchiveMissing, archivePath);
     if (!PathExists(destination) && !CreateFolderPath(destination))
-        return run.Fail(0, Failure::FolderNotMade, destination);
+        return run.Fail(0, Failure::FolderNotMade, destination, GetLastError());
     if (!PassesArchiveTest(archivePath)) return run.Fail(0, Failure::NotAnArchive, archivePath);
     const Archive archive = OpenArchive(archivePath);
     if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
@@ -128,7 +138,7 @@ int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& range, const std
                   FailureInfo* failure) {
     Run run(unpacker, failure);
     if (!PathExists(destination) && !CreateFolderPath(destination))
-        return run.Fail(0, Failure::FolderNotMade, destination);
+        return run.Fail(0, Failure::FolderNotMade, destination, GetLastError());
     std::unique_ptr<ArchiveSource> source = OpenSourceRange(range);
     if (!source || !PassesArchiveTest(*source)) return run.Fail(0, Failure::NotAnArchive, range.name);
     const Archive archive = OpenArchive(std::move(source));

@@ -22,6 +22,7 @@ struct EntryAnswer {
     // Set: the file at the entry's path, open for writing at its start and no longer than the entry, which
     // the entry's data are written into instead of a file created anew.
     UniqueFileHandle into{};
+    uint32_t systemError = 0;  // with failure: what Windows answered, as FailureInfo::systemError
 };
 
 // The archive unpacker component as the service sees it: the component's window, which must exist

@@ -36,17 +36,21 @@ Failure EntryFile::Create(const std::string& path, uint32_t attributes, UniqueFi
     path_ = shell::Utf16(path);
     file_ = given ? std::move(given) : OpenForWriting(path_, attributes);
     if (file_) return Failure::None;
-    const DWORD error = GetLastError();
+    error_ = GetLastError();
     // Another process has it open: in an install, the program itself still runs.
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Failure::FileInUse
-                                                                              : Failure::FileNotWritten;
+    return error_ == ERROR_SHARING_VIOLATION || error_ == ERROR_LOCK_VIOLATION ? Failure::FileInUse
+                                                                                : Failure::FileNotWritten;
 }
 
 bool EntryFile::Write(const char* bytes, std::size_t size) {
     // Pieces are at most a few MB, well below a DWORD.
     DWORD wrote = 0;
-    return size == 0 ||
-           (WriteFile(file_.get(), bytes, static_cast<DWORD>(size), &wrote, nullptr) && wrote == size);
+    if (size == 0) return true;
+    const bool written = WriteFile(file_.get(), bytes, static_cast<DWORD>(size), &wrote, nullptr);
+    if (written && wrote == size) return true;
+    // A short write that reports no error: the disk took no more.
+    error_ = written ? ERROR_DISK_FULL : GetLastError();
+    return false;
 }
 
 // The entry's times and normal attributes, in one call on the open handle.

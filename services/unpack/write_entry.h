@@ -21,6 +21,8 @@ public:
     Failure Create(const std::string& path, uint32_t attributes, UniqueFileHandle given = {});
     // The next bytes of the data; false when the write failed.
     bool Write(const char* bytes, std::size_t size);
+    // What Windows answered to the Create or Write that failed.
+    uint32_t Error() const { return error_; }
     // All data written: the entry's times and normal attributes, then the file is closed.
     void Finish(const EntryTimes& times);
     // After a failure: the part written goes, though the entry's attributes may make it read-only.
@@ -29,6 +31,7 @@ public:
 private:
     std::wstring path_;
     UniqueFileHandle file_;
+    uint32_t error_ = 0;
 };
 
 }  // namespace unpack

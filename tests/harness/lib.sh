@@ -199,6 +199,9 @@ tolvane_wait_exit() {
 # winpath PATH: the Linux path as Wine's Z: drive names it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
+# wait_for SECONDS COMMAND...: retry COMMAND until it succeeds (tolvane_until).
+wait_for() { tolvane_until "$@"; }
+
 # --- Windows on the X display ---
 
 # Anchored regular expression that matches TEXT exactly.

@@ -61,6 +61,12 @@ map_drives() {
 
 # --- Failures that an install in the window and a silent one both meet ---
 
+# A failure's line in the log ends in what Windows answered: "（Windows 错误 CODE：TEXT）", the text
+# Wine's own. without_system_error: the lines on standard input without it; system_error_code: the
+# CODE of each line that has one.
+without_system_error() { sed 's/（Windows 错误 [^）]*）$//'; }
+system_error_code() { sed -n 's/.*（Windows 错误 \([0-9A-Fx]*\)：[^）]\{1,\}）$/\1/p'; }
+
 # A disk of 8 MB (a tmpfs) for the full-disk cases, unmounted when the test ends.
 SMALL_DISK=$INSTALL_SCRATCH/small
 mount_small_disk() { mkdir -p "$SMALL_DISK" && mount -t tmpfs -o size=8m tolvane-small "$SMALL_DISK"; }
@@ -257,7 +263,8 @@ programs_running() {
 }
 
 # stop_probe: close the started program's window and wait until it has ended (it appends ended=1 on its way out).
-stop_probe() { tolvane_winspy close "Tolvane probe"; }
+# The probe writes its start record before it makes its window: the window is waited for first.
+stop_probe() { tolvane_find_window "Tolvane probe" "$INSTALL_WAIT" >/dev/null && tolvane_winspy close "Tolvane probe"; }
 
 # probe_field RECORD KEY: a value of the probe's start record.
 probe_field() { iconv -f GBK -t UTF-8 "$1" | sed -n "s/^$2=//p" | tr -d '\r'; }

@@ -68,7 +68,7 @@ tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the payload is there" cmp "$PAYLOAD_SRC/data.bin" "$INSTALL_DIR/data.bin"
 tolvane_check "the log has the run after the wait" \
-  tolvane_equal "$(printf '%s\n安装成功。' "$ENTRY_LINES")" "$(log_lines "$LOG" | tail -n +3)"
+  tolvane_equal "$(printf '%s\n直接启动程序：D:\\tolv\\Tolvane.exe\n安装成功。' "$ENTRY_LINES")" "$(log_lines "$LOG" | tail -n +3)"
 tolvane_check "the program was started" wait_for_file "$INSTALL_DIR/Tolvane.exe.start.txt" 5
 tolvane_check "the started program is closed" stop_probe
 

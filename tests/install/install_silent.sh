@@ -48,8 +48,11 @@ tolvane_check "then one line per entry, and the result" \
 tolvane_check "its lines end in CR LF" tolvane_equal 6 "$(grep -c $'\r$' "$LOG")"
 
 echo "--- /S /RUN, into the folder of the first install"
-tolvane_check "installs" install_with /RUN /S
+tolvane_check "installs" install_with /RUN /S '/LOG=D:\setup\run.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+# Not elevated (Wine cannot elevate), the installer starts it itself.
+tolvane_check "the log says how the program was started, before the result" \
+  tolvane_equal "$(printf '直接启动程序：D:\\tolv\\Tolvane.exe\n安装成功。')" "$(log_lines "$SETUP_DIR/run.log" | tail -n 2)"
 tolvane_check "the program was started" \
   tolvane_equal 'D:\tolv\Tolvane.exe' "$(probe_field "$started_record" cmdline)"
 tolvane_check "from the installer's folder" tolvane_equal 'D:\setup' "$(probe_field "$started_record" cwd)"
@@ -74,18 +77,19 @@ tolvane_check "its entries lie in it" \
   tolvane_equal "$(entry_lines "$target"; echo '安装成功。')" "$(log_lines "$DRIVE_E/安装记录.log" | tail -n +2)"
 tolvane_check "the program was not started" test ! -e "$DRIVE_E/程序 文件/套件/Tolvane/Tolvane.exe.start.txt"
 
-# Cases: name | what is done before | the reason in the log | the folder (Windows) | its Unix path
+# Cases: name | what is done before | the reason in the log | the folder (Windows) | its Unix path |
+# the Windows error that the log adds to the reason (none where the installer's own check refused)
 cases=$(cat <<CASES
-missing payload|rm -f "\$SETUP_DIR/qzr.dat"|找不到安装包：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR
-truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_DIR/qzr.dat"|安装包已损坏：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR
-corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
-file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR
-folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv
-payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv
-reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR
+missing payload|rm -f "\$SETUP_DIR/qzr.dat"|找不到安装包：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR|
+truncated payload|head -c \$((\$(stat -c %s "\$GOOD") / 2)) "\$GOOD" >"\$SETUP_DIR/qzr.dat"|安装包已损坏：D:\\setup\\qzr.dat|D:\\tolv|$INSTALL_DIR|
+corrupt entry|corrupt_copy "\$GOOD" "\$SETUP_DIR/qzr.dat"|文件数据已损坏：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR|
+file that cannot be written|cp "\$GOOD" "\$SETUP_DIR/qzr.dat" && mkdir -p "\$INSTALL_DIR/data.bin"|无法写入文件：D:\\tolv\\data.bin|D:\\tolv|$INSTALL_DIR|5
+folder that cannot be made|cp "\$GOOD" "\$SETUP_DIR/qzr.dat"|无法创建文件夹：F:\\tolv|F:\\tolv|$INSTALL_SCRATCH/f/tolv|2
+payload larger than the free space|fill_small_disk|\$(space_reason)|G:\\tolv|$SMALL_DISK/tolv|
+reinstall while the program runs|run_installed|文件正在使用中：D:\\tolv\\Tolvane.exe|D:\\tolv|$INSTALL_DIR|32
 CASES
 )
-while IFS='|' read -r name prepare reason folder unix_folder; do
+while IFS='|' read -r name prepare reason folder unix_folder code; do
   echo "--- /S fails: $name"
   rm -rf "$INSTALL_DIR" "$SETUP_DIR/failed.log"
   remove_entry
@@ -95,7 +99,9 @@ while IFS='|' read -r name prepare reason folder unix_folder; do
   tolvane_check "$name: with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
   tolvane_check "$name: without any window or box on the display" tolvane_equal 0 "$TOLVANE_X_MAPPED"
   tolvane_check "$name: the log ends with the result and the reason" \
-    tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2)"
+    tolvane_equal "$(printf '安装失败。\n%s' "$reason")" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 2 | without_system_error)"
+  tolvane_check "$name: and what Windows answered, its code with its text" \
+    tolvane_equal "$code" "$(log_lines "$SETUP_DIR/failed.log" | tail -n 1 | system_error_code)"
   tolvane_check "$name: no half-written data.bin is left" test ! -f "$unix_folder/data.bin"
   tolvane_check "$name: nothing was started" test ! -e "$unix_folder/Tolvane.exe.start.txt"
   tolvane_check "$name: no shortcut was written" test ! -e "$DESKTOP_LINK"
@@ -159,7 +165,8 @@ tolvane_check "the program was started" wait_for_file "$started_record" 5
 tolvane_check "the started program is closed" stop_probe
 tolvane_check "the log has the run: start, entries, result" \
   eval '[[ $(log_lines "$WINDOW_LOG" | head -n 1) == *"；安装文件夹：D:\\tolv" ]] &&
-        tolvane_equal "$(entry_lines "D:\\tolv"; echo "安装成功。")" "$(log_lines "$WINDOW_LOG" | tail -n +2)"'
+        tolvane_equal "$(entry_lines "D:\\tolv"; echo "直接启动程序：D:\\tolv\\Tolvane.exe"; echo "安装成功。")" \
+          "$(log_lines "$WINDOW_LOG" | tail -n +2)"'
 
 tolvane_check "a log that cannot be opened is left out in the window" \
   start_installer '/D=E:\窗口\tolv' '/LOG=D:\no such folder\window.log'

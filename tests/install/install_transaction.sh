@@ -76,17 +76,18 @@ installed_new() { diff -r --exclude="$INSTALL_DATA" --exclude=uninstall.exe --ex
 
 drain_hold() { cat <&9 >/dev/null & DRAIN=$!; }
 
-# Faults: name | the subject entry | before the run (FOLDER: its Unix path) | the result in the log | the fix
+# Faults: name | the subject entry | before the run (FOLDER: its Unix path) | the result in the log |
+# what Windows answered (none for the payload's own faults) | the fix
 faults=$(cat <<'FAULTS'
-damaged entry|data.bin|corrupt_copy "$SETUP_DIR/qzr.dat" "$SETUP_DIR/c.dat" && mv "$SETUP_DIR/c.dat" "$SETUP_DIR/qzr.dat"|文件数据已损坏：$WIN\data.bin|payload_with data.bin first
-unsafe name|../evil.txt|:|安装包中的文件名不安全：$WIN\..\evil.txt|payload_with data.bin first
-read-only file in the way|空/|mkdir -p "$FOLDER" && rm -rf "$FOLDER/空" && printf x >"$FOLDER/空" && chmod a-w "$FOLDER/空"|无法创建文件夹：$WIN\空\|rm -f "$FOLDER/空"
-file in use|Tolvane.exe|run_installed|文件正在使用中：$WIN\Tolvane.exe|stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10
-full disk|data.bin|hold_run|无法写入文件：$WIN\data.bin|rm -f "$SMALL_DISK/filler"
+damaged entry|data.bin|corrupt_copy "$SETUP_DIR/qzr.dat" "$SETUP_DIR/c.dat" && mv "$SETUP_DIR/c.dat" "$SETUP_DIR/qzr.dat"|文件数据已损坏：$WIN\data.bin||payload_with data.bin first
+unsafe name|../evil.txt|:|安装包中的文件名不安全：$WIN\..\evil.txt||payload_with data.bin first
+read-only file in the way|空/|mkdir -p "$FOLDER" && rm -rf "$FOLDER/空" && printf x >"$FOLDER/空" && chmod a-w "$FOLDER/空"|无法创建文件夹：$WIN\空\|183|rm -f "$FOLDER/空"
+file in use|Tolvane.exe|run_installed|文件正在使用中：$WIN\Tolvane.exe|32|stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10
+full disk|data.bin|hold_run|无法写入文件：$WIN\data.bin|112|rm -f "$SMALL_DISK/filler"
 FAULTS
 )
 
-while IFS='|' read -r fault subject prepare result fix; do
+while IFS='|' read -r fault subject prepare result code fix; do
   for target in fresh previous; do
     for position in first middle last; do
       what="$fault at the $position entry, $target"
@@ -124,8 +125,10 @@ while IFS='|' read -r fault subject prepare result fix; do
         install_with /S "/D=$WIN" '/LOG=D:\setup\t.log'
       fi
       tolvane_check "$what: exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
-      tolvane_check "$what: the log gives the reason" \
-        tolvane_equal "$(printf '安装失败。\n%s' "${result//'$WIN'/$WIN}")" "$(log_lines "$SETUP_DIR/t.log" | tail -n 2)"
+      tolvane_check "$what: the log gives the reason" tolvane_equal "$(printf '安装失败。\n%s' "${result//'$WIN'/$WIN}")" \
+        "$(log_lines "$SETUP_DIR/t.log" | tail -n 2 | without_system_error)"
+      tolvane_check "$what: and what Windows answered" \
+        tolvane_equal "$code" "$(log_lines "$SETUP_DIR/t.log" | tail -n 1 | system_error_code)"
       tolvane_check "$what: the folder is as it was" tolvane_equal "$before" "$(tree_state "$FOLDER")"
       tolvane_check "$what: fixed" eval "$fix"
       [ "$fault" = "full disk" ] && rm -f "$FOLDER/hold.bin" && payload_with data.bin first

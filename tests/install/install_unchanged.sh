@@ -93,8 +93,8 @@ tolvane_check "the installed program runs" run_program
 BEFORE=$(files_state)
 rm -f "$SETUP_DIR/t.log"
 tolvane_check "the reinstall fails" eval 'install_with /S "/LOG=D:\setup\t.log"; tolvane_equal 1 "$TOLVANE_EXIT"'
-tolvane_check "on the file in use" \
-  tolvane_equal '文件正在使用中：D:\tolv\Tolvane.exe' "$(log_lines "$SETUP_DIR/t.log" | tail -n 1)"
+tolvane_check "on the file in use" tolvane_equal '文件正在使用中：D:\tolv\Tolvane.exe 32' \
+  "$(log_lines "$SETUP_DIR/t.log" | tail -n 1 | without_system_error) $(log_lines "$SETUP_DIR/t.log" | tail -n 1 | system_error_code)"
 tolvane_check "the files are as they were" tolvane_equal "$BEFORE" "$(files_state)"
 tolvane_check "the program is closed" eval 'stop_probe && tolvane_wait_exit "$PROGRAM_PID" 10'
 

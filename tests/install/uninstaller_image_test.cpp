@@ -4,6 +4,7 @@
 // gives none. The image is this test program's own, which carries the role
 // section as the installer does.
 #include "installer/engine/system/uninstaller_image.h"
+#include "services/unpack/uninstaller_cut.h"
 #include "services/shell/shell.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 #include <iterator>
 #include <string>
 
-using installer::ImageEnd;
-using installer::UninstallerImageOf;
+using unpack::ImageEnd;
+using unpack::UninstallerImageOf;
 
 namespace {
 

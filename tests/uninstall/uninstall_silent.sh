@@ -216,7 +216,9 @@ tolvane_check "D:\\tolv\\data.bin is held open" hold_data_file
 tolvane_check "the uninstaller runs" uninstall_with "$INSTALL_DIR" /S '/LOG=D:\setup\held.log'
 tolvane_check "exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
 tolvane_check "the log names the file" tolvane_equal "$(printf '卸载失败。\n无法删除：D:\\tolv\\data.bin')" \
-  "$(log_lines "$SETUP_DIR/held.log" | tail -n 2)"
+  "$(log_lines "$SETUP_DIR/held.log" | tail -n 2 | without_system_error)"
+tolvane_check "and what Windows answered: a sharing violation" \
+  tolvane_equal 32 "$(log_lines "$SETUP_DIR/held.log" | tail -n 1 | system_error_code)"
 tolvane_check "everything else of the install is removed" tolvane_equal \
   "$(printf '%s\n' . ./.tolvane ./.tolvane/record ./data.bin ./uninstall.exe)" "$(cd "$INSTALL_DIR" && find . | LC_ALL=C sort)"
 tolvane_check "the shortcut too" test ! -e "$DESKTOP_LINK"

@@ -129,8 +129,6 @@ same_pixels() {
   [ "$differ" = 0 ] || { echo "$differ pixels differ between $1 and $2" >&2; return 1; }
 }
 
-# wait_for SECONDS COMMAND...: retry COMMAND until it succeeds (tolvane_until).
-wait_for() { tolvane_until "$@"; }
 
 # window_caught_up: the window has handled every key and click sent so far.
 # Input reaches it in the order it was sent, so a Tab sent now moves the focus

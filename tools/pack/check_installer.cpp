@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/pack/carry_uninstaller.h"
 #include "tools/pack/files.h"
 #include "tools/pack/installer_file.h"
 #include "tools/pack/output.h"
@@ -28,6 +29,7 @@ int CheckInstaller(const std::string& path, const std::string& program) {
     if (!installer) return kUnreadable;
     if (installer->layout.hasRecordSection && !installer->record)
         return Refused("record of the installer cannot be read", path);
+    if (const int carried = CheckCarriedUninstaller(path, *installer); carried != kOk) return carried;
     const unpack::PayloadKind kind = installer->record ? installer->record->kind : unpack::PayloadKind::None;
     if (kind == unpack::PayloadKind::Carried) {
         const unpack::PayloadRecord& record = *installer->record;

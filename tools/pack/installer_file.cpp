@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/pack/files.h"
+#include "tools/pack/pe_checksum.h"
 #include "tools/pack/sha256.h"
 
 namespace pack {
@@ -15,27 +16,6 @@ using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File Open(const std::string& path, const char* mode) { return File(OpenFile(path, mode), std::fclose); }
 
 int64_t SizeOf(std::FILE* file) { return SeekFile(file, 0, SEEK_END) == 0 ? TellFile(file) : -1; }
-
-// The PE checksum: 16-bit words summed with end-around carry, then the file's
-// length added. Fed in pieces of any length.
-class PeChecksum {
-public:
-    void Add(const uint8_t* data, std::size_t length) {
-        for (std::size_t i = 0; i < length; ++i, ++count_) {
-            sum_ += (count_ & 1) ? uint32_t{data[i]} << 8 : data[i];
-            if (count_ & 1) sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
-        }
-    }
-    uint32_t Finish() const {
-        uint64_t sum = (sum_ & 0xFFFF) + (sum_ >> 16);
-        sum = (sum & 0xFFFF) + (sum >> 16);
-        return static_cast<uint32_t>(sum + count_);
-    }
-
-private:
-    uint64_t sum_ = 0;
-    uint64_t count_ = 0;
-};
 
 // The most a signed file may hold: the certificate table's fields are 32-bit.
 constexpr uint64_t kLargestSignable = 0xFFFFFFFFull;

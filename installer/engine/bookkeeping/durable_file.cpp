@@ -12,11 +12,14 @@ bool WriteFlushedFile(const std::string& path, const std::string& text) {
         CreateFileW(shell::Utf16(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD wrote = 0;
-    const bool written = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) &&
-                         wrote == text.size() && FlushFileBuffers(file.get());
+    const bool took = WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+    if (took && wrote == text.size() && FlushFileBuffers(file.get())) return true;
+    // The refusal is the caller's to tell, not what the clean-up met; a short write is a full disk.
+    const DWORD refusal = took && wrote != text.size() ? ERROR_DISK_FULL : GetLastError();
     file.reset();
-    if (!written) (void)DeleteFileW(shell::Utf16(name).c_str());
-    return written;
+    (void)DeleteFileW(shell::Utf16(name).c_str());
+    SetLastError(refusal);
+    return false;
 }
 
 bool CommitFlushedFile(const std::string& path) {

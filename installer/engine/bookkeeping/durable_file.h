@@ -10,6 +10,7 @@ namespace installer {
 std::string NewFileName(const std::string& path);
 
 // Writes text to path + ".new", flushes it to the disk, and nothing more.
+// Both: false with GetLastError telling why.
 bool WriteFlushedFile(const std::string& path, const std::string& text);
 // Renames path + ".new" over path, written through to the disk.
 bool CommitFlushedFile(const std::string& path);

@@ -16,7 +16,8 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Waits until this thread holds the lock; onBusy runs once, first, when
-    // another installer holds it. False when the lock cannot be had at all.
+    // another installer holds it. False when the lock cannot be had at all,
+    // with GetLastError telling why.
     // The thread that took the lock releases it (the destructor).
     bool Take(const std::function<void()>& onBusy);
 

@@ -3,6 +3,8 @@
 #include "services/shell/handle.h"
 #include "services/shell/wide.h"
 #include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/system/carried_uninstaller.h"
 #include "installer/engine/system/uninstaller_image.h"
 #include "installer/engine/system/version_resource.h"
 #include "installer/product.h"
@@ -17,15 +19,23 @@ namespace {
 
 using UniqueKey = UniqueHandle<HKEY, RegCloseKey, 0>;
 
+// The registry's calls return their error instead of setting it: a failure's
+// status becomes the last error, which the step's reason tells.
+bool Succeeded(LSTATUS status) {
+    if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
+    return status == ERROR_SUCCESS;
+}
+
 bool SetText(HKEY key, const char* name, const std::string& value) {
     const std::wstring wide = shell::Utf16(value);
-    return RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                          static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    return Succeeded(RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_SZ,
+                                    reinterpret_cast<const BYTE*>(wide.c_str()),
+                                    static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))));
 }
 
 bool SetNumber(HKEY key, const char* name, DWORD value) {
-    return RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
-           ERROR_SUCCESS;
+    return Succeeded(RegSetValueExW(key, shell::Utf16(name).c_str(), 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&value), sizeof value));
 }
 
 std::string Today() {
@@ -47,12 +57,12 @@ DWORD EstimatedKilobytes(const std::string& folder, uint64_t uninstallerSize) {
 
 bool WriteEntry(const std::string& folder, const std::string& program, uint64_t uninstallerSize) {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &created, nullptr) != ERROR_SUCCESS)
+    if (!Succeeded(RegCreateKeyExW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str(), 0, nullptr, 0,
+                                   KEY_SET_VALUE, nullptr, &created, nullptr)))
         return false;
     const UniqueKey key(created);
     const std::string uninstaller = "\"" + folder + "\\" + product::kUninstallerFile + "\"";
-    bool written = SetText(key.get(), "DisplayName", product::kName) &&
+    const bool written = SetText(key.get(), "DisplayName", product::kName) &&
                    SetText(key.get(), "Publisher", product::kPublisher) &&
                    SetText(key.get(), "DisplayIcon", program) && SetText(key.get(), "InstallLocation", folder) &&
                    SetText(key.get(), "InstallDate", Today()) &&
@@ -60,15 +70,12 @@ bool WriteEntry(const std::string& folder, const std::string& program, uint64_t 
                    SetText(key.get(), "UninstallString", uninstaller) &&
                    SetText(key.get(), "QuietUninstallString", uninstaller + " /S") &&
                    SetNumber(key.get(), "NoModify", 1) && SetNumber(key.get(), "NoRepair", 1);
+    if (!written) return false;
     // A reinstall of a program without a version must not keep the old one's.
-    const std::optional<std::string> version = ProgramFileVersion(program);
-    if (version) {
-        written = written && SetText(key.get(), "DisplayVersion", *version);
-    } else {
-        const LSTATUS removed = RegDeleteValueW(key.get(), L"DisplayVersion");
-        written = written && (removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND);
-    }
-    return written;
+    if (const std::optional<std::string> version = ProgramFileVersion(program))
+        return SetText(key.get(), "DisplayVersion", *version);
+    const LSTATUS removed = RegDeleteValueW(key.get(), L"DisplayVersion");
+    return removed == ERROR_FILE_NOT_FOUND || Succeeded(removed);
 }
 
 // The entry's InstallLocation; empty when there is no entry or no such value.
@@ -92,11 +99,21 @@ std::string RegisteredFolder() {
 
 std::string RegisterUninstaller(const std::string& folder, const std::string& programFile) {
     const std::string uninstaller = folder + "\\" + product::kUninstallerFile;
-    const std::optional<std::string> image = OwnUninstallerImage();
-    if (!image || !WriteFlushedFile(uninstaller, *image) || !CommitFlushedFile(uninstaller))
-        return texts::kUninstallerNotWritten + uninstaller;
+    // The publisher's signed uninstaller when the installer carries one (checked before the run), else
+    // one cut from the installer's own image, which no signature covers; never that one in place of a
+    // carried one that no longer reads.
+    CarriedUninstaller carried = ReadCarriedUninstaller();
+    std::optional<std::string> image;
+    switch (carried.state) {
+    case CarriedUninstaller::State::None: image = OwnUninstallerImage(); break;
+    case CarriedUninstaller::State::Intact: image = std::move(carried.image); break;
+    case CarriedUninstaller::State::Damaged: break;
+    }
+    if (!image) return texts::kUninstallerNotWritten + uninstaller;
+    if (!WriteFlushedFile(uninstaller, *image) || !CommitFlushedFile(uninstaller))
+        return WithSystemError(texts::kUninstallerNotWritten + uninstaller, GetLastError());
     if (!WriteEntry(folder, folder + "\\" + programFile, image->size()))
-        return texts::kRegistryNotWritten + std::string(product::kUninstallKey);
+        return WithSystemError(texts::kRegistryNotWritten + std::string(product::kUninstallKey), GetLastError());
     return {};
 }
 
@@ -104,7 +121,7 @@ bool RemoveRegistration(const std::string& folder) {
     const std::string registered = RegisteredFolder();
     if (registered.empty() || !shell::EqualIgnoringCase(registered, folder)) return true;
     const LSTATUS removed = RegDeleteKeyW(HKEY_CURRENT_USER, shell::Utf16(product::kUninstallKey).c_str());
-    return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
+    return removed == ERROR_FILE_NOT_FOUND || Succeeded(removed);
 }
 
 }  // namespace installer

@@ -14,7 +14,8 @@ namespace installer {
 std::string RegisterUninstaller(const std::string& folder, const std::string& programFile);
 
 // Removes the entry when it belongs to the install in folder; an entry of an
-// install elsewhere stays. False when it belongs here and cannot be removed.
+// install elsewhere stays. False when it belongs here and cannot be removed,
+// with GetLastError telling why.
 bool RemoveRegistration(const std::string& folder);
 
 }  // namespace installer

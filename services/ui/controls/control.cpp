@@ -1,4 +1,5 @@
 #include "services/ui/controls/control.h"
+#include "services/shell/wide.h"
 
 namespace ui {
 
@@ -11,6 +12,14 @@ Control* ControlOf(HWND hwnd) { return static_cast<Control*>(GetPropW(hwnd, kCon
 void AttachControl(HWND hwnd, Control* control) { (void)SetPropW(hwnd, kControlProperty, control); }
 
 void DetachControl(HWND hwnd) { (void)RemovePropW(hwnd, kControlProperty); }
+
+WNDPROC SystemClassProc(const wchar_t* className) {
+    WNDCLASSW wc{};
+    (void)GetClassInfoW(nullptr, className, &wc);
+    return wc.lpfnWndProc;
+}
+
+std::wstring Control::AccessibleName() const { return shell::Utf16(Form().accessible.name); }
 
 void Control::Place(const RECT& box) {
     (void)SetWindowPos(hwnd_, nullptr, box.left, box.top, box.right - box.left, box.bottom - box.top,

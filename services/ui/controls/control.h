@@ -3,6 +3,8 @@
 // and reacts to what the parent reflects to it.
 #include "services/ui/form.h"
 #include "services/ui/services.h"
+#include <memory>
+#include <string>
 
 namespace ui {
 
@@ -26,6 +28,12 @@ public:
     virtual void OnDrawItem(const DRAWITEMSTRUCT&) {}
     // Labels pass a press on to the window as a drag and never see it.
     virtual bool DragsWindow() const { return false; }
+    // What a screen reader is told in place of what the system says of the
+    // control's window (accessible.h): a role, 0 for the system's; a name and
+    // a value, empty for the system's.
+    virtual long AccessibleRole() const { return Form().accessible.role; }
+    std::wstring AccessibleName() const;
+    virtual std::wstring AccessibleValue() const { return {}; }
 
     HWND Handle() const { return hwnd_; }
     const ControlTemplate& Form() const { return form_; }
@@ -39,6 +47,10 @@ private:
     ControlAddress address_;
     const ControlTemplate& form_;
 };
+
+// The window procedure of a system class (BUTTON, COMBOBOX), which a control
+// that subclasses such a window hands its messages on to.
+WNDPROC SystemClassProc(const wchar_t* className);
 
 // The control object of a control window made by the services, or null.
 Control* ControlOf(HWND hwnd);

@@ -1,11 +1,18 @@
 #include "services/ui/controls/drive_selector.h"
 #include "services/shell/shell.h"
+#include "services/ui/controls/accessible.h"
 #include "services/shell/wide.h"
 #include "services/ui/layout.h"
 #include "services/ui/state.h"
 #include <cwchar>
+#include <oleacc.h>
 
 namespace ui {
+
+static WNDPROC ComboClassProc() {
+    static const WNDPROC proc = SystemClassProc(L"COMBOBOX");
+    return proc;
+}
 
 static char Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<char>(c - L'a' + 'A') : static_cast<char>(c); }
 
@@ -46,8 +53,16 @@ HWND DriveSelector::Create(HWND parent, const RECT& box) {
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
     (void)SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    (void)ComboClassProc();
+    (void)SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DriveSelector::Proc));
     Fill();
     return hwnd_;
+}
+
+LRESULT CALLBACK DriveSelector::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = 0;
+    if (message == WM_GETOBJECT && AnswerGetObject(hwnd, wParam, lParam, &answer)) return answer;
+    return CallWindowProcW(ComboClassProc(), hwnd, message, wParam, lParam);
 }
 
 void DriveSelector::UseDpi(UINT dpi) {
@@ -85,6 +100,21 @@ void DriveSelector::OnCommand(WORD code) {
     const LRESULT index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
     current_ = index == CB_ERR ? 0 : static_cast<char>(SendMessageW(hwnd_, CB_GETITEMDATA, index, 0));
     (void)Raise(kChange);
+}
+
+long DriveSelector::AccessibleRole() const {
+    const long role = Control::AccessibleRole();
+    return role != 0 ? role : ROLE_SYSTEM_COMBOBOX;
+}
+
+std::wstring DriveSelector::AccessibleValue() const {
+    const LRESULT index = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+    const LRESULT length = index == CB_ERR ? CB_ERR : SendMessageW(hwnd_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT got = SendMessageW(hwnd_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got == CB_ERR ? 0 : static_cast<std::size_t>(got));
+    return text;
 }
 
 std::string DriveSelector::CurrentDrive() const { return std::string(1, current_ ? current_ : shell::CurrentDirectoryDrive()); }

@@ -12,11 +12,16 @@ public:
     void UseDpi(UINT dpi) override;
     void Place(const RECT& box) override;
     void OnCommand(WORD code) override;
+    // A combo box whose value is the chosen drive's item, as the system's own object for the class tells it.
+    long AccessibleRole() const override;
+    std::wstring AccessibleValue() const override;
     // One upper-case letter; when none is stored, the current directory's
     // drive letter, or "@" when it has none (shell::CurrentDirectoryDrive).
     std::string CurrentDrive() const;
 
 private:
+    // The COMBOBOX class's procedure, which answers a screen reader with the box's name.
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void Fill();
     // The height covers the selection field and the dropped-down list together.
     int ListHeight(const RECT& box) const;

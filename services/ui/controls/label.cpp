@@ -1,4 +1,6 @@
 #include "services/ui/controls/label.h"
+#include "services/ui/controls/accessible.h"
+#include <oleacc.h>
 #include "services/shell/wide.h"
 #include "services/ui/gradient.h"
 #include "services/ui/scaled_picture.h"
@@ -38,6 +40,22 @@ void Label::UseDpi(UINT dpi) {
 void Label::SetCaption(HWND label, const std::string& caption) {
     (void)SetWindowTextW(label, shell::Utf16(caption).c_str());
     (void)InvalidateRect(label, nullptr, FALSE);
+    // The label's name is its caption: a screen reader that follows it reads the new one.
+    TellNameChanged(label);
+}
+
+long Label::AccessibleRole() const {
+    const long role = Control::AccessibleRole();
+    return role != 0 ? role : ROLE_SYSTEM_STATICTEXT;
+}
+
+std::wstring Label::AccessibleValue() const {
+    const int32_t percent = value_;
+    return percent < 0 ? std::wstring() : std::to_wstring(percent) + L"%";
+}
+
+void Label::SetValue(int32_t percent) {
+    if (value_.exchange(percent < 0 ? -1 : percent) != percent && hwnd_) TellValueChanged(hwnd_);
 }
 
 std::string Label::Caption(HWND label) { return shell::Utf8(CaptionText(label)); }
@@ -53,6 +71,11 @@ LRESULT CALLBACK Label::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_ERASEBKGND:
         return 1;  // painting covers the whole client area
+    case WM_GETOBJECT: {
+        LRESULT answer = 0;
+        if (AnswerGetObject(hwnd, wParam, lParam, &answer)) return answer;
+        break;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);

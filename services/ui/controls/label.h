@@ -2,6 +2,8 @@
 #include "services/ui/controls/control.h"
 #include "services/ui/controls/font.h"
 #include "services/ui/picture.h"
+#include <atomic>
+#include <cstdint>
 
 namespace ui {
 
@@ -12,6 +14,11 @@ public:
     HWND Create(HWND parent, const RECT& box) override;
     void UseDpi(UINT dpi) override;
     bool DragsWindow() const override { return true; }
+    // A label is static text unless its form says otherwise (a progress bar).
+    long AccessibleRole() const override;
+    std::wstring AccessibleValue() const override;
+    // The value of Property::Value: a percent, below 0 for none.
+    void SetValue(int32_t percent);
 
     // The caption lives in the label's window text, so that these work from
     // any thread on the label's handle alone.
@@ -27,6 +34,7 @@ private:
     ControlFont font_;
     std::optional<Pixels> picture_;
     bool pictureTried_ = false;
+    std::atomic<int32_t> value_{-1};
 };
 
 }  // namespace ui

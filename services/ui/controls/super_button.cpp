@@ -1,25 +1,26 @@
 #include "services/ui/controls/super_button.h"
+#include "services/ui/controls/accessible.h"
 #include "services/shell/wide.h"
 #include "services/ui/scaled_picture.h"
 #include "services/ui/state.h"
 #include <commctrl.h>
+#include <oleacc.h>
 
 namespace ui {
 
 // The BUTTON class's own procedure, which the subclass hands everything on to.
 static WNDPROC ButtonClassProc() {
-    static WNDPROC proc = [] {
-        WNDCLASSW wc{};
-        (void)GetClassInfoW(nullptr, L"BUTTON", &wc);
-        return wc.lpfnWndProc;
-    }();
+    static const WNDPROC proc = SystemClassProc(L"BUTTON");
     return proc;
 }
 
 HWND SuperButton::Create(HWND parent, const RECT& box) {
     const ControlTemplate& f = Form();
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | BS_OWNERDRAW | (f.tabStop ? WS_TABSTOP : 0);
-    hwnd_ = CreateWindowExW(0, L"BUTTON", shell::Utf16(f.button.text).c_str(), style, box.left, box.top,
+    // The window text is what a screen reader calls the button; a picture button is called by its tip.
+    // Drawing goes by the form's text alone, so a picture button still shows only its picture.
+    const std::string& name = f.button.text.empty() ? f.button.tooltip : f.button.text;
+    hwnd_ = CreateWindowExW(0, L"BUTTON", shell::Utf16(name).c_str(), style, box.left, box.top,
                             box.right - box.left, box.bottom - box.top, parent, nullptr, Instance(), nullptr);
     if (!hwnd_) return nullptr;
     AttachControl(hwnd_, this);
@@ -90,6 +91,8 @@ void SuperButton::OnMouseMove(WPARAM keys) {
 }
 
 LRESULT CALLBACK SuperButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT answer = 0;
+    if (message == WM_GETOBJECT && AnswerGetObject(hwnd, wParam, lParam, &answer)) return answer;
     auto* button = static_cast<SuperButton*>(ControlOf(hwnd));
     if (button) {
         if (button->tooltip_ && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
@@ -108,6 +111,12 @@ LRESULT CALLBACK SuperButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     // The click can end in the window's destruction: nothing of the button is
     // touched after this call.
     return CallWindowProcW(ButtonClassProc(), hwnd, message, wParam, lParam);
+}
+
+// Owner drawn, the button is still a push button; not every system's object for the class says so.
+long SuperButton::AccessibleRole() const {
+    const long role = Control::AccessibleRole();
+    return role != 0 ? role : ROLE_SYSTEM_PUSHBUTTON;
 }
 
 void SuperButton::OnCommand(WORD code) {

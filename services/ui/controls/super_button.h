@@ -15,6 +15,7 @@ public:
     void Place(const RECT& box) override;
     void OnCommand(WORD code) override;
     void OnDrawItem(const DRAWITEMSTRUCT& item) override;
+    long AccessibleRole() const override;
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
