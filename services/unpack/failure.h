@@ -14,9 +14,10 @@ namespace unpack {
 // BookkeepingDamaged: the installer's journal or record in the folder breaks
 // its rules; nothing it names was touched.
 // LinkInFolder: a link lies where the run would have gone through it.
+// NoMemory: the payload's decoder could not get the memory its window needs.
 enum class Failure {
     None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
-    DataCorrupt, NoSpace, Stopped, FolderNotSecured, BookkeepingDamaged, LinkInFolder
+    DataCorrupt, NoSpace, Stopped, FolderNotSecured, BookkeepingDamaged, LinkInFolder, NoMemory
 };
 
 // What went wrong in a run whose result is not 1, for the installer's error message.

@@ -1,41 +1,91 @@
 #include "tools/pack/pack.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "services/unpack/solid_format.h"
 
 namespace pack {
 
 namespace {
 
 constexpr const char* kUsageText =
-    "usage: tolvane-pack build [--program NAME] SOURCE_DIR OUT.dat\n"
+    "usage: tolvane-pack build [--program NAME] [--solid [LEVEL...]] SOURCE_DIR OUT.dat\n"
     "       tolvane-pack build [--program NAME] SOURCE_DIR OUT.exe --installer SETUP.exe\n"
+    "                          [--level N] [--window-log N] [--threads N] [--zip]\n"
     "       tolvane-pack build [--program NAME] SOURCE_DIR qzr.dat --installer SETUP.exe --beside OUT.exe\n"
     "       tolvane-pack check [--program NAME] PAYLOAD.dat|INSTALLER.exe\n"
     "build packs SOURCE_DIR into a payload the installer takes; with --installer\n"
     "OUT.exe is SETUP.exe carrying it, or with --beside OUT.exe is SETUP.exe bound\n"
     "to the payload beside it by its length and SHA-256. check lists what the\n"
     "installer would do wrong with a payload, or with the payload of an installer.\n"
-    "NAME: the program at the top of the payload, Tolvane.exe unless given.\n";
+    "NAME: the program at the top of the payload, Tolvane.exe unless given.\n"
+    "OUT.exe carries one solid zstd stream: --level 1..22 (19), --window-log\n"
+    "20..26 (26: a 64 MB window), --threads (every core; the bytes are the same\n"
+    "for any number); --zip carries a ZIP instead. qzr.dat is always a ZIP;\n"
+    "--solid writes OUT.dat as the solid payload alone (to check or measure).\n";
+
+struct NumberOption {
+    const char* name;
+    int least, most;
+    int SolidOptions::*field;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--level", 1, kMostLevel, &SolidOptions::level},
+    {"--window-log", kSmallestWindowLog, unpack::kSolidWindowLogMax, &SolidOptions::windowLog},
+    {"--threads", 1, 256, &SolidOptions::threads},
+};
+
+const NumberOption* FindNumberOption(const std::string& arg) {
+    for (const NumberOption& option : kNumberOptions)
+        if (arg == option.name) return &option;
+    return nullptr;
+}
+
+// A whole number in [least, most] into value; false otherwise.
+bool ReadNumber(const std::string& text, int least, int most, int& value) {
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || number < least || number > most) return false;
+    value = static_cast<int>(number);
+    return true;
+}
 
 }  // namespace
 
 int RunPack(const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     std::string program = kProgramName, installer, beside;
-    bool unknownOption = false;
+    SolidOptions solid;
+    solid.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    bool unknownOption = false, solidOption = false, bareSolid = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const bool valued = i + 1 < args.size() && !args[i + 1].empty();
         if (args[i] == "--program" && valued) program = args[++i];
         else if (args[i] == "--installer" && valued) installer = args[++i];
         else if (args[i] == "--beside" && valued) beside = args[++i];
+        else if (args[i] == "--zip") solid.zip = solidOption = true;
+        else if (args[i] == "--solid") bareSolid = true;
+        else if (const NumberOption* number = FindNumberOption(args[i]); number && valued) {
+            solidOption = true;
+            if (!ReadNumber(args[++i], number->least, number->most, solid.*number->field)) unknownOption = true;
+        }
         else if (args[i].rfind("-", 0) == 0) unknownOption = true;
         else operands.push_back(args[i]);
     }
     const std::string command = args.empty() ? std::string() : args[0];
     const bool building = !unknownOption && command == "build" && operands.size() == 2;
-    if (building && installer.empty() && beside.empty()) return Build(operands[0], operands[1], program);
-    if (building && !installer.empty()) return BuildInstaller(operands[0], operands[1], program, installer, beside);
-    if (!unknownOption && command == "check" && operands.size() == 1 && installer.empty() && beside.empty())
+    // The solid options are for the payload an installer carries, or a bare one (--solid).
+    const bool carried = !installer.empty() && beside.empty();
+    if (building && installer.empty() && beside.empty() && !solidOption && !bareSolid)
+        return Build(operands[0], operands[1], program);
+    if (building && installer.empty() && beside.empty() && bareSolid && !solid.zip)
+        return BuildSolid(operands[0], operands[1], program, solid);
+    if (building && !installer.empty() && !bareSolid && (carried || !solidOption))
+        return BuildInstaller(operands[0], operands[1], program, installer, beside, solid);
+    if (!unknownOption && !solidOption && !bareSolid && command == "check" && operands.size() == 1 && installer.empty() && beside.empty())
         return Check(operands[0], program);
     std::fputs(kUsageText, stderr);
     return kUsage;
