@@ -27,12 +27,13 @@ public:
         in_.resize(ZSTD_DStreamInSize());
     }
 
-    // Failure::None when size bytes were decoded into to; DataCorrupt or NoMemory otherwise.
+    // Failure::None when size bytes were decoded into to; EntryUnreadable (the
+    // frame is damaged, cut short or ends first) or NoMemory otherwise.
     Failure Decode(char* to, std::size_t size) {
         if (!decoder_) return Failure::NoMemory;
         ZSTD_outBuffer out{to, size, 0};
         while (out.pos < size) {
-            if (ended_) return Failure::DataCorrupt;  // the frame ended before the index's data
+            if (ended_) return Failure::EntryUnreadable;  // the frame ended before the index's data
             if (const Failure fault = Step(out); fault != Failure::None) return fault;
         }
         return Failure::None;
@@ -59,7 +60,7 @@ private:
     Failure Step(ZSTD_outBuffer& out) {
         if (inAt_ == inEnd_) {
             std::size_t read = 0;
-            if (!source_.ReadAt(readAt_, in_.data(), in_.size(), read)) return Failure::DataCorrupt;
+            if (!source_.ReadAt(readAt_, in_.data(), in_.size(), read)) return Failure::EntryUnreadable;
             readAt_ += read;
             inAt_ = 0;
             inEnd_ = read;
@@ -70,10 +71,10 @@ private:
         const bool progressed = in.pos != inAt_ || out.pos != before;
         inAt_ = in.pos;
         if (ZSTD_isError(result))
-            return ZSTD_getErrorCode(result) == ZSTD_error_memory_allocation ? Failure::NoMemory : Failure::DataCorrupt;
+            return ZSTD_getErrorCode(result) == ZSTD_error_memory_allocation ? Failure::NoMemory : Failure::EntryUnreadable;
         if (result == 0) ended_ = true;
         // Nothing more to read and nothing decoded: the frame is cut short.
-        else if (!progressed && inEnd_ == 0) return Failure::DataCorrupt;
+        else if (!progressed && inEnd_ == 0) return Failure::EntryUnreadable;
         return Failure::None;
     }
 };
@@ -103,7 +104,7 @@ public:
             if (failure != Failure::None) end.failure = {failure, path.path};
             if (failure != Failure::None || end.stopped) return end;
         }
-        if (!frame_.EndsHere()) end.failure = {Failure::DataCorrupt, name_};
+        if (!frame_.EndsHere()) end.failure = {Failure::EntryUnreadable, name_};
         return end;
     }
 

@@ -22,11 +22,13 @@ bool IsSolidPayload(ArchiveSource& source);
 std::optional<std::vector<EntryInfo>> ReadSolidIndex(ArchiveSource& source);
 
 // The reader of the solid payload in source, named archiveName in failures;
-// empty when its index cannot be read. Its walk fails with DataCorrupt when the
-// frame is damaged, cut short, decodes to more or less than the index says,
-// has bytes after it, or needs a window above kSolidWindowLogMax (all named
-// for the archive, or for the entry whose data fail); with NoMemory when the
-// decoder's window cannot be allocated.
+// empty when its index cannot be read. A file's data fail (CloseData, and the
+// walk for data passed over) with EntryUnreadable when the frame is damaged,
+// cut short or needs a window above kSolidWindowLogMax, with DataCorrupt when
+// they do not match the index's size and CRC-32, with NoMemory when the
+// decoder's window cannot be allocated; the walk fails with EntryUnreadable,
+// for the archive, when the frame goes on past the index's last file or has
+// bytes after it.
 std::unique_ptr<PayloadReader> OpenSolidReader(std::unique_ptr<ArchiveSource> source, std::string archiveName);
 
 }  // namespace unpack

@@ -203,18 +203,16 @@ int CheckSolid(const FileRange& range, const std::string& archiveName, const std
         while (reader->ReadData(buffer.data(), static_cast<unsigned>(buffer.size())) > 0) {
         }
         const unpack::Failure fault = reader->CloseData();
-        if (fault != unpack::Failure::None)
-            findings.Add(Readable(step.entry.name, true),
-                         std::string(fault == unpack::Failure::NoMemory
-                                          ? "cannot be unpacked: the decoder's window does not fit in memory"
-                                          : "has data that do not match the index's size or CRC-32 (a damaged stream)") +
-                             kFails);
+        const char* problem = fault == unpack::Failure::NoMemory ? "cannot be unpacked: the decoder's window does not fit in memory"
+                              : fault == unpack::Failure::DataCorrupt
+                                  ? "has data that do not match the index's size or CRC-32"
+                                  : "lies in a stream that is damaged, cut short or needs a window over 64 MB";
+        if (fault != unpack::Failure::None) findings.Add(Readable(step.entry.name, true), problem + std::string(kFails));
         return fault;
     });
     // A failure at an entry was named above, an unusable name by the name rules.
-    if (end.failure.kind == unpack::Failure::DataCorrupt && end.failure.path == archiveName)
-        findings.Add(kArchive, std::string("has a stream that is damaged, cut short, longer than its index says, or "
-                                           "needs a window over 64 MB") + kFails);
+    if (end.failure.kind == unpack::Failure::EntryUnreadable && end.failure.path == archiveName)
+        findings.Add(kArchive, std::string("has a stream that goes on past its index's last file") + kFails);
     if (!install.ProgramFound())
         findings.Add(kArchive, "has no " + program + " at the top: the installer cannot start the program");
     if (findings.count) std::fprintf(stderr, "tolvane-pack: %zu problems in %s\n", findings.count, archiveName.c_str());
