@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# One signed download: the installer carrying its payload, signed with a
-# throw-away key, installs the tree byte for byte in the window and with /S,
-# from a folder that holds nothing else, and never reads a qzr.dat beside it.
+# One signed download: the installer carrying its payload (the solid stream),
+# signed with a throw-away key, installs the tree byte for byte in the window
+# and with /S, from a folder that holds nothing else, and never reads a qzr.dat
+# beside it; a reinstall passes over the unchanged files; --zip still carries
+# a ZIP that installs.
 # A changed byte, a cut file, or a bound qzr.dat that was replaced, lengthened
 # or cut short is a damaged installer in both modes, and nothing is written.
 # Two builds of one tree give the same installer.
@@ -32,6 +34,8 @@ verify() { osslsigncode verify -CAfile "$SIGN/c.pem" -in "$1" >"$TOLVANE_OUTPUT/
 tolvane_check "a throw-away key and certificate" \
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tolvane-test -keyout "$SIGN/k.pem" -out "$SIGN/c.pem" 2>/dev/null
 tolvane_check "the one-file installer is built" build_one "$INSTALL_SCRATCH/one.exe"
+tolvane_check "it carries the solid stream" \
+  tolvane_equal TolvSol "$(tail -c +$((OFFSET + 1)) "$INSTALL_SCRATCH/one.exe" | head -c 7)"
 tolvane_check "a second build of the tree gives the same bytes" \
   eval 'build_one "$INSTALL_SCRATCH/again.exe" && cmp "$INSTALL_SCRATCH/one.exe" "$INSTALL_SCRATCH/again.exe"'
 tolvane_check "it is signed" sign "$INSTALL_SCRATCH/one.exe" "$INSTALL_SCRATCH/signed.exe"
@@ -84,8 +88,16 @@ tolvane_check "installs" install_with /S '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the tree is the carried payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "nothing of the planted payload appears" test ! -e "$INSTALL_DIR/planted.txt"
+# data.bin comes first in the stream: the files after it are decoded through and kept.
+tolvane_check "a reinstall writes the changed file back and passes over the unchanged ones" \
+  eval 'printf changed >"$INSTALL_DIR/data.bin" && install_with /S && tolvane_equal 0 "$TOLVANE_EXIT" &&
+        payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
 tolvane_check "the log names the installer as the payload" \
   eval '[[ $(log_lines "$SETUP_DIR/install.log" | head -n 1) == *"安装包：D:\setup\TolvaneSetup.exe，"* ]]'
+tolvane_check "a one-file installer built with --zip installs its ZIP" \
+  eval '"$PACK" build "$PAYLOAD_SRC" "$INSTALL_SCRATCH/zip.exe" --installer "$TOLVANE_BUILD/TolvaneSetup.exe" --zip &&
+        setup "$INSTALL_SCRATCH/zip.exe" && install_with /S && tolvane_equal 0 "$TOLVANE_EXIT" &&
+        payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
 tolvane_check "a bound installer installs its qzr.dat" \
   eval 'setup "$INSTALL_SCRATCH/bound/TolvaneSetup.exe" "$INSTALL_SCRATCH/bound/qzr.dat" && install_with /S &&
         tolvane_equal 0 "$TOLVANE_EXIT" && payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
