@@ -83,7 +83,8 @@ TEST(Solid, UnpacksTheTreeWhole) {
     EXPECT_EQ((std::vector<std::string>{"Tolvane.exe", "b.txt", "c.txt", "docs\\", "docs\\a.txt"}),
               fixtures::ListTree(box / "out"));
     for (const SolidFile& file : kTree) {
-        if (file.name.back() != '/') EXPECT_EQ(file.data, fixtures::ReadText(box / "out\\" + file.name)) << file.name;
+        if (file.name.back() == '/') continue;
+        EXPECT_EQ(file.data, fixtures::ReadText(box / "out\\" + file.name)) << file.name;
     }
 }
 
