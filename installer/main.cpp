@@ -1,8 +1,8 @@
 // The entry point: the uninstaller when this image is marked as one; else the
 // usage box, the install without a window (/S), or the installer's window.
 #include "installer/command_line.h"
-#include "installer/engine/install_log.h"
-#include "installer/engine/uninstaller_image.h"
+#include "installer/engine/log.h"
+#include "installer/engine/system/uninstaller_image.h"
 #include "installer/silent_install.h"
 #include "installer/uninstall/uninstall.h"
 #include "installer/window/form.h"

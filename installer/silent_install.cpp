@@ -1,8 +1,8 @@
 #include "installer/silent_install.h"
-#include "installer/engine/install_errors.h"
-#include "installer/engine/install_log.h"
-#include "installer/engine/install_steps.h"
-#include "installer/engine/run_install.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/log.h"
+#include "installer/engine/finish_steps.h"
+#include "installer/engine/run.h"
 #include "installer/product.h"
 #include "services/ui/controls/drive_selector.h"
 

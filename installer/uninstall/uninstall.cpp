@@ -1,11 +1,11 @@
 #include "installer/uninstall/uninstall.h"
-#include "installer/engine/folder_guard.h"
-#include "installer/engine/folder_lock.h"
-#include "installer/engine/install_errors.h"
-#include "installer/engine/install_journal.h"
-#include "installer/engine/install_log.h"
-#include "installer/engine/install_record.h"
-#include "installer/engine/registration.h"
+#include "installer/engine/folder/guard.h"
+#include "installer/engine/folder/lock.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/log.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/system/registration.h"
 #include "installer/product.h"
 #include "installer/texts.h"
 #include "installer/uninstall/uninstall_cleanup.h"
@@ -69,7 +69,7 @@ int RemoveInstall(const Uninstall& run) {
     if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
     else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
-                                                                  : InstallFailureReason(InstallResult::Interrupted, unready);
+                                                                  : InstallFailureReason(InstallResult::NotInstalled, unready);
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
     if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);

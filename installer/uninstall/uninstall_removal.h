@@ -2,7 +2,7 @@
 // What the uninstaller removes from an install folder: the items of the
 // install record, in reverse order, and the shortcuts to this install's
 // program that the record names. Texts are in UTF-8.
-#include "installer/engine/install_record.h"
+#include "installer/engine/bookkeeping/record.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ std::optional<std::vector<PlannedRemoval>> PlanRemoval(const std::string& folder
 std::vector<std::string> RemovePlanned(const std::string& folder, const std::vector<PlannedRemoval>& plan);
 
 // Removes the shortcut named name in each place (keys of
-// installer/engine/shortcut_places.h) when it points to program; returns the
+// installer/engine/system/shortcut_places.h) when it points to program; returns the
 // links that do and cannot be removed.
 std::vector<std::string> RemoveShortcutsTo(const std::vector<std::string>& places, const std::string& name,
                                            const std::string& program);

@@ -15,10 +15,10 @@ std::optional<int32_t> OnCloseButton(const ui::EventArgs&);
 std::optional<int32_t> OnMinimiseButton(const ui::EventArgs&);
 // UI thread (installer_window.cpp): Esc and every other close of the window.
 std::optional<int32_t> OnQueryClose(const ui::EventArgs&);
-// UI thread (install_run.cpp): the install button; runs the install and takes
+// UI thread (window_run.cpp): the install button; runs the install and takes
 // the window's messages until it ends.
 std::optional<int32_t> OnInstall(const ui::EventArgs&);
-// The UNPACKING THREAD (install_run.cpp), for each report of the unpacker:
+// The UNPACKING THREAD (window_run.cpp), for each report of the unpacker:
 // it may not touch the window, only hand the report to the progress view
 // (progress_view.h); nor may it call COM, which that thread never initialised.
 std::optional<int32_t> OnProgress(const ui::EventArgs& args);

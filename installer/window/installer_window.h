@@ -1,6 +1,6 @@
 #pragma once
 // The installer's window: the install folder it shows, kept in step with the
-// chosen drive, and its own buttons. The install run is in install_run.cpp.
+// chosen drive, and its own buttons. The install run is in window_run.cpp.
 #include <string>
 
 namespace installer {

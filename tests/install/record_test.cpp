@@ -1,7 +1,8 @@
 // The install record: what the real installer writes after an install, read
 // back by the reader the uninstaller uses; its round trip and the records it
 // refuses to read.
-#include "installer/engine/install_record.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/bookkeeping/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -3,7 +3,7 @@
 // fields that named them are cleared, the role is marked; a malformed image
 // gives none. The image is this test program's own, which carries the role
 // section as the installer does.
-#include "installer/engine/uninstaller_image.h"
+#include "installer/engine/system/uninstaller_image.h"
 #include "services/shell/shell.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "installer/engine/folder_lock.h"
+#include "installer/engine/folder/lock.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 64;

@@ -1,0 +1,21 @@
+#pragma once
+// The steps around an install run that the window and the install without a
+// window share. Texts are in UTF-8; a step's failure comes back
+// as the reason to report, empty when the step succeeded.
+#include <string>
+
+namespace installer {
+
+// The shortcuts named product::kShortcutName, to folder + "\" + programFile, in
+// every place of installer/engine/system/shortcut_places.h; what failed first.
+std::string WriteShortcut(const std::string& folder, const std::string& programFile);
+
+// The step after a complete unpack and its registration: the shortcuts. What
+// failed first, the shortcut or the registration before it;
+// empty when nothing did.
+std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
+
+// Starts folder + "\" + programFile with a normal window, from the own folder.
+std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);
+
+}  // namespace installer

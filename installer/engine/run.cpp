@@ -1,0 +1,83 @@
+#include "installer/engine/run.h"
+#include "installer/engine/folder/guard.h"
+#include "installer/engine/folder/lock.h"
+#include "installer/engine/hold_point.h"
+#include "installer/engine/run_errors.h"
+#include "installer/engine/log.h"
+#include "installer/engine/payload/check.h"
+#include "installer/engine/folder/disk_space.h"
+#include "installer/engine/bookkeeping/journal.h"
+#include "installer/engine/bookkeeping/record.h"
+#include "installer/engine/transaction.h"
+#include "installer/engine/system/registration.h"
+#include "installer/product.h"
+#include "services/unpack/entry_list.h"
+
+namespace installer {
+
+InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
+                         unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop,
+                         const std::function<void()>& installed) {
+    *failure = {};
+    const PayloadPlace place = LocatePayload();
+    LogStart(place.path, folder);
+    std::optional<CheckedPayload> checked;
+    if (place.recorded) {
+        if (checking) checking();
+        checked = OpenCheckedPayload(place);
+        if (!checked) {
+            *failure = {unpack::Failure::None, place.path};
+            return InstallResult::PayloadDamaged;
+        }
+    }
+    FolderLock lock(folder);
+    if (!lock.Take(LogWaiting)) {
+        *failure = {unpack::Failure::None, folder};
+        return InstallResult::FolderNotLocked;
+    }
+    if (stop && !stop->Begin()) {
+        *failure = {unpack::Failure::Stopped, folder};
+        return InstallResult::NotInstalled;
+    }
+    // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
+    // anything else in it is read.
+    if (const unpack::FailureInfo unready = PrepareInstallFolder(folder); unready.kind != unpack::Failure::None) {
+        *failure = unready;
+        return InstallResult::NotInstalled;
+    }
+    std::optional<std::vector<unpack::ListedEntry>> entries =
+        checked ? unpack::ListEntries(checked->range, folder) : unpack::ListEntries(place.path, folder);
+    if (entries) {
+        if (const std::optional<SpaceShortfall> space = FindSpaceShortfall(folder, *entries)) {
+            *failure = {unpack::Failure::NoSpace, folder, space->needed, space->available};
+            return InstallResult::NotInstalled;
+        }
+    }
+    // An archive that cannot be listed is left to the unpack, which reports it.
+    InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
+    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return InstallResult::NotInstalled;
+    unpacker.entryDone = LogEntry;
+    unpacker.beforeEntry = [&transaction](uint32_t index, const unpack::EntryInfo& entry) {
+        return transaction.BeforeEntry(index, entry);
+    };
+    auto result = static_cast<InstallResult>(checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
+                                                     : unpack::UnpackArchive(unpacker, place.path, folder, failure));
+    if (result == InstallResult::Installed && !transaction.Commit()) {
+        result = InstallResult::NotInstalled;
+        *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
+                                 : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+    }
+    if (result != InstallResult::Installed) {
+        transaction.RollBack();
+        return result;
+    }
+    *registration = RegisterUninstaller(folder, product::kProgramFile);
+    // The program starts before the backups go, and the lock is held until they have: no other run
+    // into the folder meets them half deleted.
+    if (installed) installed();
+    HoldAt(HoldPoint::BeforeBackupsGo);
+    transaction.RemoveBackups();
+    return result;
+}
+
+}  // namespace installer

@@ -1,0 +1,54 @@
+#include "installer/engine/run_errors.h"
+#include "installer/texts.h"
+
+namespace installer {
+
+namespace {
+// Needed space is rounded up and free space down, so that a shortfall never reads as enough.
+uint64_t InMegabytes(uint64_t bytes, bool up) {
+    constexpr uint64_t kMegabyte = 1 << 20;
+    return bytes / kMegabyte + (up && bytes % kMegabyte ? 1 : 0);
+}
+}  // namespace
+
+std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo& failure) {
+    if (result == InstallResult::FolderNotLocked) return texts::kFolderNotLocked + failure.path;
+    if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    std::string reason;
+    switch (result == InstallResult::NoPayload ? unpack::Failure::ArchiveMissing : failure.kind) {
+    case unpack::Failure::ArchiveMissing: reason = texts::kPayloadMissing + failure.path; break;
+    case unpack::Failure::FolderNotMade: reason = texts::kFolderNotMade + failure.path; break;
+    case unpack::Failure::NotAnArchive:
+    case unpack::Failure::EntryUnreadable: reason = texts::kArchiveDamaged + failure.path; break;
+    case unpack::Failure::UnsafeName: reason = texts::kUnsafeName + failure.path; break;
+    case unpack::Failure::FileNotWritten: reason = texts::kFileNotWritten + failure.path; break;
+    case unpack::Failure::FileInUse: reason = texts::kFileInUse + failure.path; break;
+    case unpack::Failure::DataCorrupt: reason = texts::kDataCorrupt + failure.path; break;
+    case unpack::Failure::NoMemory: reason = texts::kNoMemory; break;
+    case unpack::Failure::NoSpace:
+        reason = texts::kNoSpaceNeeded + std::to_string(InMegabytes(failure.needed, true)) + texts::kNoSpaceAvailable +
+                 std::to_string(InMegabytes(failure.available, false)) + texts::kNoSpaceEnd;
+        break;
+    case unpack::Failure::Stopped: reason = texts::kCancelled; break;
+    case unpack::Failure::FolderNotSecured: reason = texts::kFolderNotSecured + failure.path; break;
+    case unpack::Failure::BookkeepingDamaged: reason = texts::kBookkeepingDamaged + failure.path; break;
+    case unpack::Failure::LinkInFolder: reason = texts::kLinkInFolder + failure.path; break;
+    case unpack::Failure::None: reason = texts::kUnpackNotStarted; break;
+    }
+    return reason;
+}
+
+std::string InstallErrorText(InstallResult result, const unpack::FailureInfo& failure) {
+    // Neither another drive nor another try helps: only another download.
+    if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    // A reinstall while the program runs: another drive would not help.
+    const bool inUse = result == InstallResult::NotInstalled && failure.kind == unpack::Failure::FileInUse;
+    return texts::kInstallFailedHead + InstallFailureReason(result, failure) + "\n\n" +
+           (inUse ? texts::kAdviceProgramRuns : texts::kAdviceRetry);
+}
+
+std::string ShortcutFailureReason(const std::string& linkPath) { return texts::kShortcutNotMade + linkPath; }
+
+std::string ProgramStartFailureReason(const std::string& program) { return texts::kProgramNotStarted + program; }
+
+}  // namespace installer
