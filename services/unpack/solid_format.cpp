@@ -48,8 +48,8 @@ std::optional<SolidHeader> ParseSolidHeader(const uint8_t* bytes, std::size_t si
 std::optional<std::vector<EntryInfo>> ParseSolidIndex(const SolidHeader& header, const uint8_t* bytes,
                                                       std::size_t size) {
     if (size != header.indexLength || Crc(bytes, size) != header.indexCrc) return std::nullopt;
+    // Grown entry by entry, not reserved by the count: what is held stays in step with what was read.
     std::vector<EntryInfo> entries;
-    entries.reserve(header.count);  // bounded by the header's check: one entry per 27 bytes of index
     std::size_t at = 0;
     uint64_t dataSize = 0;
     for (uint32_t i = 0; i < header.count; ++i) {
