@@ -4,8 +4,10 @@
 # and with /S, from a folder that holds nothing else, and never reads a qzr.dat
 # beside it; a reinstall passes over the unchanged files; --zip still carries
 # a ZIP that installs.
-# A changed byte, a cut file, or a bound qzr.dat that was replaced, lengthened
-# or cut short is a damaged installer in both modes, and nothing is written.
+# A changed byte, a cut file, a bound qzr.dat that was replaced, lengthened
+# or cut short, or a solid stream or index that breaks its rules under a
+# record that matches it, is a damaged installer in both modes, and nothing
+# is left behind.
 # Two builds of one tree give the same installer.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
@@ -110,6 +112,29 @@ cp "$INSTALL_SCRATCH/signed.exe" "$D/flipped.exe" && flip "$D/flipped.exe" $((OF
 head -c $((OFFSET + LENGTH / 2)) "$INSTALL_SCRATCH/signed.exe" >"$D/cut.exe"
 cp "$INSTALL_SCRATCH/bound/qzr.dat" "$D/longer.dat" && printf 'x' >>"$D/longer.dat"
 head -c -1 "$INSTALL_SCRATCH/bound/qzr.dat" >"$D/shorter.dat"
+# rerecorded FILE AT: one byte of the carried payload changed, and the record's digest made to match it:
+# a publisher's broken build, which no signature check catches.
+rerecorded() {
+  python3 - "$1" "$2" <<'PY'
+import hashlib, re, struct, sys
+path, at = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, 'rb').read())
+data[at] ^= 0x20
+# The record, not the code that compares its magic: kind 1 (carried), its range inside the file.
+record = next(m.start() for m in re.finditer(re.escape(b'TolvPay\x01'), data) if
+              struct.unpack_from('<I', data, m.start() + 8)[0] == 1 and
+              sum(struct.unpack_from('<QQ', data, m.start() + 16)) == len(data))
+offset, length = struct.unpack_from('<QQ', data, record + 16)
+payload = data[offset:offset + length]
+chunks = b''.join(hashlib.sha256(payload[i:i + (1 << 20)]).digest() for i in range(0, len(payload), 1 << 20))
+data[record + 32:record + 64] = hashlib.sha256(chunks).digest()
+open(path, 'wb').write(data)
+PY
+}
+index_length=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(); print(struct.unpack_from("<I", d, int(sys.argv[2]) + 12)[0])' \
+  "$INSTALL_SCRATCH/one.exe" "$OFFSET")
+cp "$INSTALL_SCRATCH/one.exe" "$D/stream.exe" && rerecorded "$D/stream.exe" $((OFFSET + 32 + index_length + 40))
+cp "$INSTALL_SCRATCH/one.exe" "$D/index.exe" && rerecorded "$D/index.exe" $((OFFSET + 40))
 tolvane_check "the changed byte breaks the signature" eval '! verify "$D/flipped.exe"'
 tolvane_check "so does the cut" eval '! verify "$D/cut.exe"'
 BOUND=$INSTALL_SCRATCH/bound/TolvaneSetup.exe
@@ -117,6 +142,8 @@ BOUND=$INSTALL_SCRATCH/bound/TolvaneSetup.exe
 cases=$(cat <<CASES
 a byte changed in the carried payload|$D/flipped.exe|
 a one-file installer cut short|$D/cut.exe|
+a solid stream broken under a matching record|$D/stream.exe|
+a solid index broken under a matching record|$D/index.exe|
 a bound qzr.dat replaced by another valid payload|$BOUND|$INSTALL_SCRATCH/other.dat
 a bound qzr.dat lengthened|$BOUND|$D/longer.dat
 a bound qzr.dat cut short|$BOUND|$D/shorter.dat

@@ -150,6 +150,8 @@ TEST(Solid, DamageFailsWhereItShows) {
         {"a flipped byte in the index", [](Bytes& p, std::size_t) { p[unpack::kSolidHeaderSize + 3] ^= 1; },
          unpack::Failure::NotAnArchive, ""},
         {"a count above the index's", [](Bytes& p, std::size_t) { p[8] += 1; }, unpack::Failure::NotAnArchive, ""},
+        {"a byte of the first file's data", [](Bytes& p, std::size_t at) { p[at + 40] ^= 0x20; },
+         unpack::Failure::DataCorrupt, "docs\\a.txt"},
     };
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.what);
