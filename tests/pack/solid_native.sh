@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/src/data" "$work/src/한국"
 printf 'exe' >"$work/src/Tolvane.exe"
-seq 40000 >"$work/src/data/a.txt"
+seq 250000 >"$work/src/data/a.txt"  # with the rest, more than a 1 MB window
 seq 40000 | rev >"$work/src/한국/b.txt"
 head -c 300000 /dev/urandom >"$work/src/data/noise.bin"
 good=$work/good.dat
@@ -21,7 +21,7 @@ tolvane_check "build --solid packs a tree with Korean names" "$pack" build --sol
 tolvane_check "check finds nothing in it" "$pack" check "$good"
 tolvane_check "one thread writes the same bytes as three" eval \
   '"$pack" build --solid --threads 1 "$work/src" "$work/one.dat" && cmp "$good" "$work/one.dat"'
-tolvane_check "a smaller level and window are other bytes, checked clean too" eval \
+tolvane_check "a smaller level and a 1 MB window (a stream longer than it) are other bytes, checked clean too" eval \
   '"$pack" build --solid --level 3 --window-log 20 "$work/src" "$work/small.dat" && ! cmp -s "$good" "$work/small.dat" &&
    "$pack" check "$work/small.dat"'
 tolvane_check "a window above 64 MB is a usage error" eval \
