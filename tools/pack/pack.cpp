@@ -12,9 +12,10 @@ namespace pack {
 namespace {
 
 constexpr const char* kUsageText =
-    "usage: tolvane-pack build [--program NAME] [--solid [LEVEL...]] SOURCE_DIR OUT.dat\n"
+    "usage: tolvane-pack build [--program NAME] SOURCE_DIR OUT.dat\n"
+    "       tolvane-pack build [--program NAME] --solid [SOLID...] SOURCE_DIR OUT.dat\n"
     "       tolvane-pack build [--program NAME] SOURCE_DIR OUT.exe --installer SETUP.exe\n"
-    "                          [--level N] [--window-log N] [--threads N] [--zip]\n"
+    "                          [SOLID...] [--zip]\n"
     "       tolvane-pack build [--program NAME] SOURCE_DIR qzr.dat --installer SETUP.exe --beside OUT.exe\n"
     "       tolvane-pack check [--program NAME] PAYLOAD.dat|INSTALLER.exe\n"
     "build packs SOURCE_DIR into a payload the installer takes; with --installer\n"
@@ -22,7 +23,7 @@ constexpr const char* kUsageText =
     "to the payload beside it by its length and SHA-256. check lists what the\n"
     "installer would do wrong with a payload, or with the payload of an installer.\n"
     "NAME: the program at the top of the payload, Tolvane.exe unless given.\n"
-    "OUT.exe carries one solid zstd stream: --level 1..22 (19), --window-log\n"
+    "OUT.exe carries one solid zstd stream; SOLID: --level 1..22 (19), --window-log\n"
     "20..26 (26: a 64 MB window), --threads (every core; the bytes are the same\n"
     "for any number); --zip carries a ZIP instead. qzr.dat is always a ZIP;\n"
     "--solid writes OUT.dat as the solid payload alone (to check or measure).\n";
