@@ -131,13 +131,13 @@ private:
     uint64_t left_ = 0;  // the current entry's bytes still to decode
     uint32_t crc_ = 0, expected_ = 0;
     Failure fault_ = Failure::None;
+    std::vector<char> scratch_;  // where passed-over data go, made at the first
 
     // The rest of the current file's data, decoded into nothing, and its CRC-32 held against the index's.
     bool PassOver() {
-        std::vector<char> scratch;
         while (left_ > 0 && fault_ == Failure::None) {
-            if (scratch.empty()) scratch.resize(std::size_t{1} << 16);
-            (void)ReadData(scratch.data(), static_cast<unsigned>(scratch.size()));
+            if (scratch_.empty()) scratch_.resize(std::size_t{1} << 16);
+            (void)ReadData(scratch_.data(), static_cast<unsigned>(scratch_.size()));
         }
         if (fault_ == Failure::None && crc_ != expected_) fault_ = Failure::DataCorrupt;
         return fault_ == Failure::None;
