@@ -4,8 +4,8 @@
 # `SetCompressor /SOLID lzma` of the same tree (x86, File /r) and beside
 # `tar | xz -9e` of it, in bytes, with the payload alone (the installer less
 # its stub) against xz. Trees (BENCH_DOWNLOADS): "big" and "many" (the
-# install benchmarks' kinds), "text" (80 MB of text: a stream longer than the
-# 64 MB window) and "real" (Windows program files: Wine's 64-bit PE DLLs by
+# install benchmarks' kinds), "text" (MinGW-w64's headers and Perl's modules,
+# about 84 MB: a stream longer than the 64 MB window) and "real" (Windows program files: Wine's 64-bit PE DLLs by
 # name up to 120 MB with NSIS's and Wine's data folders; left out where Wine's
 # DLLs are not installed). Prints the pack's wall and processor seconds too.
 set -euo pipefail
@@ -28,18 +28,21 @@ tree() {
   case $1 in
     big) python3 "$root/bench/unpack/make_payload.py" "$t" ;;
     many) python3 "$root/bench/install/make_many.py" "$t" ;;
-    text) python3 - "$t" <<'PY'
-import os, random, sys
-# 80 MB of English-like lines in 40 files: a window of 64 MB sees only part of it.
-random.seed(35)
-words = [''.join(random.choice('etaoinshrdlucmfwypvbgkjqxz') for _ in range(random.randint(2, 9))) for _ in range(5000)]
-for i in range(40):
-    with open(os.path.join(sys.argv[1], 'part%02d.txt' % i), 'w') as f:
-        size = 0
-        while size < 2 * 1024 * 1024:
-            line = ' '.join(random.choice(words) for _ in range(12)) + '\n'
-            f.write(line)
-            size += len(line)
+    text) python3 - "$t" /usr/share/mingw-w64/include /usr/share/perl <<'PY'
+import os, shutil, sys
+# Real texts, more than the 64 MB window: MinGW-w64's headers and Perl's modules, each file under a
+# number of its own (their own names may differ only in case), 200 files a folder.
+n = 0
+for top in sys.argv[2:]:
+    for root, dirs, files in sorted(os.walk(top)):
+        dirs.sort()
+        for f in sorted(files):
+            path = os.path.join(root, f)
+            if os.path.isfile(path) and not os.path.islink(path):
+                folder = os.path.join(sys.argv[1], '%03d' % (n // 200))
+                os.makedirs(folder, exist_ok=True)
+                shutil.copyfile(path, os.path.join(folder, '%06d-%s' % (n, f[-60:])))
+                n += 1
 PY
       ;;
     real)
