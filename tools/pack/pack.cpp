@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "services/unpack/solid_format.h"
+#include "tools/pack/names.h"
 
 namespace pack {
 
@@ -22,7 +23,8 @@ constexpr const char* kUsageText =
     "OUT.exe is SETUP.exe carrying it, or with --beside OUT.exe is SETUP.exe bound\n"
     "to the payload beside it by its length and SHA-256. check lists what the\n"
     "installer would do wrong with a payload, or with the payload of an installer.\n"
-    "NAME: the program at the top of the payload, Tolvane.exe unless given.\n"
+    "NAME: the program at the top of the payload, which must be the one the\n"
+    "installer starts: %s (compiled into both, installer/product.h).\n"
     "OUT.exe carries one solid zstd stream; SOLID: --level 1..22 (19), --window-log\n"
     "20..26 (26: a 64 MB window), --threads (every core; the bytes are the same\n"
     "for any number); --zip carries a ZIP instead. qzr.dat is always a ZIP;\n"
@@ -54,6 +56,15 @@ bool ReadNumber(const std::string& text, int least, int most, int& value) {
     return true;
 }
 
+// The installer starts only its own program: a payload packed for another name
+// installs and then starts nothing. Windows' names ignore case.
+bool IsInstallersProgram(const std::string& program) {
+    if (CaseKey(program) == CaseKey(kProgramName)) return true;
+    std::fprintf(stderr, "tolvane-pack: --program %s: the installer starts %s, never %s\n", program.c_str(),
+                 kProgramName, program.c_str());
+    return false;
+}
+
 }  // namespace
 
 int RunPack(const std::vector<std::string>& args) {
@@ -76,6 +87,7 @@ int RunPack(const std::vector<std::string>& args) {
         else if (args[i].rfind("-", 0) == 0) unknownOption = true;
         else operands.push_back(args[i]);
     }
+    if (!IsInstallersProgram(program)) return kUsage;
     const std::string command = args.empty() ? std::string() : args[0];
     const bool building = !unknownOption && command == "build" && operands.size() == 2;
     // The solid options are for the payload an installer carries, or a bare one (--solid).
@@ -88,7 +100,7 @@ int RunPack(const std::vector<std::string>& args) {
         return BuildInstaller(operands[0], operands[1], program, installer, beside, solid);
     if (!unknownOption && !solidOption && !bareSolid && command == "check" && operands.size() == 1 && installer.empty() && beside.empty())
         return Check(operands[0], program);
-    std::fputs(kUsageText, stderr);
+    std::fprintf(stderr, kUsageText, kProgramName);
     return kUsage;
 }
 

@@ -9,22 +9,22 @@
 
 namespace installer {
 
-unpack::FailureInfo PrepareInstallFolder(const std::string& folder) {
-    using unpack::Failure;
+RunFailure PrepareInstallFolder(const std::string& folder) {
     if (!unpack::PathExists(folder)) return {};
     switch (SecureInstallFolder(folder)) {
     case FolderSecurity::Secured: break;
-    case FolderSecurity::Link: return {Failure::LinkInFolder, folder};
-    case FolderSecurity::Failed: return {Failure::FolderNotSecured, folder};
+    case FolderSecurity::Link: return OwnFailure(InstallerFailure::LinkInFolder, folder);
+    case FolderSecurity::Failed: return OwnFailure(InstallerFailure::FolderNotSecured, folder);
     }
-    if (const std::string link = LinkInDataFolder(folder); !link.empty()) return {Failure::LinkInFolder, link};
+    if (const std::string link = LinkInDataFolder(folder); !link.empty())
+        return OwnFailure(InstallerFailure::LinkInFolder, link);
     switch (SettleJournal(folder)) {
     case Settled::Done: break;
-    case Settled::NotRestored: return {Failure::FileNotWritten, InstallDataFolder(folder)};
-    case Settled::Damaged: return {Failure::BookkeepingDamaged, JournalPath(folder)};
+    case Settled::NotRestored: return UnpackFailure(unpack::Failure::FileNotWritten, InstallDataFolder(folder));
+    case Settled::Damaged: return OwnFailure(InstallerFailure::BookkeepingDamaged, JournalPath(folder));
     }
     if (HasInstallRecord(folder) && !ReadInstallRecord(folder))
-        return {Failure::BookkeepingDamaged, RecordPath(folder)};
+        return OwnFailure(InstallerFailure::BookkeepingDamaged, RecordPath(folder));
     RemoveLeftoverBackups(folder);
     return {};
 }

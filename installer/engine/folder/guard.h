@@ -6,13 +6,13 @@
 // that earlier runs left.
 #include <string>
 
-#include "services/unpack/failure.h"
+#include "installer/engine/run_failure.h"
 
 namespace installer {
 
-// Failure::None when the folder is ready (or missing: the run makes it);
+// No failure when the folder is ready (or missing: the run makes it);
 // otherwise what stopped it, with the path concerned, and nothing in the
 // folder was changed beyond what settling the journal put back.
-unpack::FailureInfo PrepareInstallFolder(const std::string& folder);
+RunFailure PrepareInstallFolder(const std::string& folder);
 
 }  // namespace installer
