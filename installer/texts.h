@@ -29,6 +29,7 @@ constexpr char kUnsafeName[] = "安装包中的文件名不安全：";
 constexpr char kFileNotWritten[] = "无法写入文件：";
 constexpr char kFileInUse[] = "文件正在使用中：";
 constexpr char kDataCorrupt[] = "文件数据已损坏：";
+constexpr char kNoMemory[] = "内存不足，无法解压安装包。";
 constexpr char kNoSpaceNeeded[] = "磁盘空间不足：需要 ";  // then the megabytes needed,
 constexpr char kNoSpaceAvailable[] = " MB，可用 ";       // those available,
 constexpr char kNoSpaceEnd[] = " MB。";                    // and this

@@ -16,6 +16,15 @@
 
 namespace installer {
 
+namespace {
+
+bool IsPayloadFault(unpack::Failure kind) {
+    return kind == unpack::Failure::NotAnArchive || kind == unpack::Failure::EntryUnreadable ||
+           kind == unpack::Failure::DataCorrupt;
+}
+
+}  // namespace
+
 InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
                          RunFailure* failure, const std::function<void()>& checking, RunStop* stop,
                          const std::function<void()>& installed) {
@@ -76,6 +85,12 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     }
     if (result != InstallResult::Installed) {
         transaction.RollBack();
+        // A bound payload that matches its record yet cannot be read (a solid stream or index that breaks
+        // its rules) is as useless as a changed one: the same answer, now that the folder is as it was.
+        if (checked && IsPayloadFault(failure->kind)) {
+            *failure = UnpackFailure(unpack::Failure::None, place.path);
+            return InstallResult::PayloadDamaged;
+        }
         return result;
     }
     *registration = RegisterUninstaller(folder, product::kProgramFile);

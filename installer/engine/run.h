@@ -23,7 +23,8 @@ namespace installer {
 //  7. begin the transaction: the folder made when missing, the journal opened;
 //  8. unpack, logging every entry; the transaction backs up what each replaces;
 //  9. commit (the install record written), or roll back a run that failed or
-//     was stopped by stop, which leaves the folder as it was;
+//     was stopped by stop, which leaves the folder as it was; a bound payload
+//     that turned out unreadable then ends the run as PayloadDamaged too;
 // 10. register a complete install before the lock goes (the uninstaller and
 //     its entry in the list of programs; registration gets what failed, empty
 //     when nothing did): the next installer into the folder finds it finished;

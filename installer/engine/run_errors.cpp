@@ -32,6 +32,7 @@ std::string InstallFailureReason(InstallResult result, const RunFailure& failure
     case unpack::Failure::FileNotWritten: reason = texts::kFileNotWritten + failure.path; break;
     case unpack::Failure::FileInUse: reason = texts::kFileInUse + failure.path; break;
     case unpack::Failure::DataCorrupt: reason = texts::kDataCorrupt + failure.path; break;
+    case unpack::Failure::NoMemory: reason = texts::kNoMemory; break;
     case unpack::Failure::NoSpace:
         reason = texts::kNoSpaceNeeded + std::to_string(InMegabytes(failure.needed, true)) + texts::kNoSpaceAvailable +
                  std::to_string(InMegabytes(failure.available, false)) + texts::kNoSpaceEnd;

@@ -13,7 +13,8 @@ enum class InstallResult : int {
     NoPayload = -1,
     // The install folder's lock could not be taken (the failure's path is the folder).
     FolderNotLocked = -2,
-    // The payload bound to the installer is missing, cut short or changed: nothing was written.
+    // The payload bound to the installer is missing, cut short or changed, or
+    // matches its record yet cannot be read: nothing was written, or all was undone.
     PayloadDamaged = -3,
 };
 

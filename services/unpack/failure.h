@@ -12,9 +12,10 @@ namespace unpack {
 // Stopped: the caller's beforeEntry stopped the run.
 // Refused: the caller's beforeEntry refused the entry, for a reason of its own,
 // which the caller keeps.
+// NoMemory: the payload's decoder could not get the memory its window needs.
 enum class Failure {
     None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
-    DataCorrupt, NoSpace, Stopped, Refused
+    DataCorrupt, NoSpace, Stopped, Refused, NoMemory
 };
 
 // What went wrong in a run whose result is not 1, for the installer's error message.

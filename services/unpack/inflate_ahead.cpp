@@ -32,8 +32,8 @@ Piece DataPiece(std::unique_ptr<char[]> bytes, std::size_t size, bool last, Fail
 
 }  // namespace
 
-InflateAhead::InflateAhead(unzFile archive, std::string archiveName, std::string destination)
-    : archive_(archive), archiveName_(std::move(archiveName)), destination_(std::move(destination)) {
+InflateAhead::InflateAhead(PayloadReader& reader, std::string destination)
+    : reader_(reader), destination_(std::move(destination)) {
     thread_.reset(CreateThread(nullptr, 0, Work, this, 0, nullptr));
 }
 
@@ -55,7 +55,7 @@ DWORD WINAPI InflateAhead::Work(void* self) {
 void InflateAhead::Walk() {
     Piece walked;
     walked.kind = Piece::Kind::Walked;
-    walked.end = WalkEntries(archive_, archiveName_, destination_, [&](const EntryStep& step, bool& stop) {
+    walked.end = reader_.Walk(destination_, [&](const EntryStep& step, bool& stop) {
         Piece piece;
         piece.index = step.index;
         piece.total = step.total;
@@ -79,7 +79,7 @@ void InflateAhead::Walk() {
 
 // The current entry's data, in pieces; false when the run was abandoned.
 bool InflateAhead::Inflate(const EntryInfo& entry) {
-    if (unzOpenCurrentFile(archive_) != UNZ_OK) return Push(DataPiece(nullptr, 0, true, Failure::DataCorrupt));
+    if (!reader_.OpenData()) return Push(DataPiece(nullptr, 0, true, Failure::DataCorrupt));
     // One byte more than a small entry needs: its end shows in its one piece.
     const std::size_t room = entry.uncompressedSize < kPieceBytes ? static_cast<std::size_t>(entry.uncompressedSize) + 1
                                                                   : kPieceBytes;
@@ -98,22 +98,21 @@ bool InflateAhead::Inflate(const EntryInfo& entry) {
     std::size_t filled = 0;
     uint64_t total = 0;
     int read;
-    while ((read = unzReadCurrentFile(archive_, bytes.get() + filled, static_cast<unsigned>(room - filled))) > 0) {
+    while ((read = reader_.ReadData(bytes.get() + filled, static_cast<unsigned>(room - filled))) > 0) {
         filled += static_cast<std::size_t>(read);
         total += static_cast<uint64_t>(read);
         if (filled < room) continue;
         Piece piece = DataPiece(std::move(bytes), filled, false);
         piece.whole = room == kPieceBytes;
         if (!Push(std::move(piece))) {
-            (void)unzCloseCurrentFile(archive_);
+            (void)reader_.CloseData();
             return false;
         }
         bytes = fresh();
         filled = 0;
     }
-    // minizip compares the CRC-32 only when the data came to their full size.
     Failure fault = read < 0 || total != entry.uncompressedSize ? Failure::DataCorrupt : Failure::None;
-    if (unzCloseCurrentFile(archive_) == UNZ_CRCERROR) fault = Failure::DataCorrupt;
+    if (const Failure closed = reader_.CloseData(); closed != Failure::None) fault = closed;
     Piece piece = DataPiece(std::move(bytes), filled, true, fault);
     piece.whole = room == kPieceBytes;
     return Push(std::move(piece));

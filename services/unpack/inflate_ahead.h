@@ -1,6 +1,6 @@
 #pragma once
 // The reading half of an unpack run on a thread of its own: it walks the
-// archive, inflates and checks each file entry's data, and hands everything
+// payload, unpacks and checks each file entry's data, and hands everything
 // over in the walk's order to the thread that writes, through a bounded
 // buffer. So the next entries inflate while the current one is written.
 #include <windows.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "services/shell/handle.h"
-#include "services/unpack/entry_walk.h"
+#include "services/unpack/payload_reader.h"
 
 namespace unpack {
 
@@ -51,8 +51,8 @@ struct Piece {
 
 class InflateAhead {
 public:
-    // archive is the inflating thread's alone until this is destroyed.
-    InflateAhead(unzFile archive, std::string archiveName, std::string destination);
+    // reader is the inflating thread's alone until this is destroyed.
+    InflateAhead(PayloadReader& reader, std::string destination);
     // Makes the thread give up, and waits for it.
     ~InflateAhead();
     InflateAhead(const InflateAhead&) = delete;
@@ -76,8 +76,7 @@ private:
     bool Push(Piece piece);
     bool Wanted(uint32_t index);
 
-    unzFile archive_;
-    std::string archiveName_;
+    PayloadReader& reader_;
     std::string destination_;
 
     SRWLOCK lock_ = SRWLOCK_INIT;

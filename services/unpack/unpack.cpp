@@ -5,6 +5,7 @@
 #include "services/unpack/current_entry.h"
 #include "services/unpack/entry_walk.h"
 #include "services/unpack/inflate_ahead.h"
+#include "services/unpack/solid_reader.h"
 #include "services/unpack/folder_path.h"
 #include "services/unpack/write_entry.h"
 
@@ -87,12 +88,11 @@ Failure PlaceFile(InflateAhead& ahead, const Piece& header, bool keep, UniqueFil
     return Failure::None;
 }
 
-// The run over an opened archive; archiveName names it in failures. The entries
-// are read and inflated on another thread and written here, in their order: the
-// callbacks and reports all come from this thread.
-int UnpackOpened(Run& run, const Unpacker& unpacker, unzFile archive, const std::string& archiveName,
-                 const std::string& destination) {
-    InflateAhead ahead(archive, archiveName, destination);
+// The run over an opened payload. The entries are read and unpacked on another
+// thread and written here, in their order: the callbacks and reports all come
+// from this thread.
+int UnpackOpened(Run& run, const Unpacker& unpacker, PayloadReader& reader, const std::string& destination) {
+    InflateAhead ahead(reader, destination);
     if (!ahead.Started()) return run.Fail(0, Failure::FileNotWritten, destination);
     for (;;) {
         const Piece piece = ahead.Next();
@@ -131,7 +131,7 @@ int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, cons
     if (!PassesArchiveTest(archivePath)) return run.Fail(0, Failure::NotAnArchive, archivePath);
     const Archive archive = OpenArchive(archivePath);
     if (!archive) return run.Fail(0, Failure::NotAnArchive, archivePath);
-    return UnpackOpened(run, unpacker, archive.get(), archivePath, destination);
+    return UnpackOpened(run, unpacker, *ZipReader(archive.get(), archivePath), destination);
 }
 
 int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& range, const std::string& destination,
@@ -140,10 +140,16 @@ int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& range, const std
     if (!PathExists(destination) && !CreateFolderPath(destination))
         return run.Fail(0, Failure::FolderNotMade, destination, GetLastError());
     std::unique_ptr<ArchiveSource> source = OpenSourceRange(range);
+    // A carried payload is the solid stream, or a ZIP as qzr.dat is.
+    if (source && IsSolidPayload(*source)) {
+        const std::unique_ptr<PayloadReader> solid = OpenSolidReader(std::move(source), range.name);
+        if (!solid) return run.Fail(0, Failure::NotAnArchive, range.name);
+        return UnpackOpened(run, unpacker, *solid, destination);
+    }
     if (!source || !PassesArchiveTest(*source)) return run.Fail(0, Failure::NotAnArchive, range.name);
     const Archive archive = OpenArchive(std::move(source));
     if (!archive) return run.Fail(0, Failure::NotAnArchive, range.name);
-    return UnpackOpened(run, unpacker, archive.get(), range.name, destination);
+    return UnpackOpened(run, unpacker, *ZipReader(archive.get(), range.name), destination);
 }
 
 }  // namespace unpack

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fuzzers' seed corpus, made afresh: the unpacking tests' valid and
 # damaged archives (fuzz_seeds), and a few real payloads of the same small
-# tree made by tolvane-pack and by Info-ZIP's zip.
+# tree made by tolvane-pack (a ZIP and two solid ones) and by Info-ZIP's zip.
 # make_corpus.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$1 out=$2
@@ -19,5 +19,7 @@ seq 1 4000 >"$tree/src/data/numbers.txt"
 head -c 3000 /dev/urandom >"$tree/src/data/noise.bin"
 chmod a-w "$tree/src/data/noise.bin"
 "$build/tolvane-pack" build "$tree/src" "$out/real-pack.dat" >/dev/null
+"$build/tolvane-pack" build --solid "$tree/src" "$out/real-solid.dat" >/dev/null
+"$build/tolvane-pack" build --solid --level 1 --window-log 20 "$tree/src" "$out/real-solid-fast.dat" >/dev/null
 (cd "$tree/src" && zip -q -r -9 "$out/real-zip.zip" . && zip -q -r -0 "$out/real-zip-stored.zip" Tolvane.exe data &&
   zip -q -r -D "$out/real-zip-no-folders.zip" .)

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# One signed download: the installer carrying its payload, signed with a
-# throw-away key, installs the tree byte for byte in the window and with /S,
-# from a folder that holds nothing else, and never reads a qzr.dat beside it.
-# A changed byte, a cut file, or a bound qzr.dat that was replaced, lengthened
-# or cut short is a damaged installer in both modes, and nothing is written.
+# One signed download: the installer carrying its payload (the solid stream),
+# signed with a throw-away key, installs the tree byte for byte in the window
+# and with /S, from a folder that holds nothing else, and never reads a qzr.dat
+# beside it; a reinstall passes over the unchanged files; --zip still carries
+# a ZIP that installs.
+# A changed byte, a cut file, a bound qzr.dat that was replaced, lengthened
+# or cut short, or a solid stream or index that breaks its rules under a
+# record that matches it, is a damaged installer in both modes, and nothing
+# is left behind.
 # Two builds of one tree give the same installer.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
@@ -32,6 +36,8 @@ verify() { osslsigncode verify -CAfile "$SIGN/c.pem" -in "$1" >"$TOLVANE_OUTPUT/
 tolvane_check "a throw-away key and certificate" \
   openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=tolvane-test -keyout "$SIGN/k.pem" -out "$SIGN/c.pem" 2>/dev/null
 tolvane_check "the one-file installer is built" build_one "$INSTALL_SCRATCH/one.exe"
+tolvane_check "it carries the solid stream" \
+  tolvane_equal TolvSol "$(tail -c +$((OFFSET + 1)) "$INSTALL_SCRATCH/one.exe" | head -c 7)"
 tolvane_check "a second build of the tree gives the same bytes" \
   eval 'build_one "$INSTALL_SCRATCH/again.exe" && cmp "$INSTALL_SCRATCH/one.exe" "$INSTALL_SCRATCH/again.exe"'
 tolvane_check "it is signed" sign "$INSTALL_SCRATCH/one.exe" "$INSTALL_SCRATCH/signed.exe"
@@ -83,8 +89,16 @@ tolvane_check "installs" install_with /S '/LOG=D:\setup\install.log'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the tree is the carried payload's, byte for byte" payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"
 tolvane_check "nothing of the planted payload appears" test ! -e "$INSTALL_DIR/planted.txt"
+# data.bin comes first in the stream: the files after it are decoded through and kept.
+tolvane_check "a reinstall writes the changed file back and passes over the unchanged ones" \
+  eval 'printf changed >"$INSTALL_DIR/data.bin" && install_with /S && tolvane_equal 0 "$TOLVANE_EXIT" &&
+        payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
 tolvane_check "the log names the installer as the payload" \
   eval '[[ $(log_lines "$SETUP_DIR/install.log" | head -n 1) == *"安装包：D:\setup\TolvaneSetup.exe，"* ]]'
+tolvane_check "a one-file installer built with --zip installs its ZIP" \
+  eval '"$PACK" build "$PAYLOAD_SRC" "$INSTALL_SCRATCH/zip.exe" --installer "$TOLVANE_BUILD/TolvaneSetup.exe" --zip &&
+        setup "$INSTALL_SCRATCH/zip.exe" && install_with /S && tolvane_equal 0 "$TOLVANE_EXIT" &&
+        payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
 tolvane_check "a bound installer installs its qzr.dat" \
   eval 'setup "$INSTALL_SCRATCH/bound/TolvaneSetup.exe" "$INSTALL_SCRATCH/bound/qzr.dat" && install_with /S &&
         tolvane_equal 0 "$TOLVANE_EXIT" && payload_tree_is "$PAYLOAD_SRC" "$INSTALL_DIR"'
@@ -97,6 +111,29 @@ cp "$INSTALL_SCRATCH/signed.exe" "$D/flipped.exe" && flip "$D/flipped.exe" $((OF
 head -c $((OFFSET + LENGTH / 2)) "$INSTALL_SCRATCH/signed.exe" >"$D/cut.exe"
 cp "$INSTALL_SCRATCH/bound/qzr.dat" "$D/longer.dat" && printf 'x' >>"$D/longer.dat"
 head -c -1 "$INSTALL_SCRATCH/bound/qzr.dat" >"$D/shorter.dat"
+# rerecorded FILE AT: one byte of the carried payload changed, and the record's digest made to match it:
+# a publisher's broken build, which no signature check catches.
+rerecorded() {
+  python3 - "$1" "$2" <<'PY'
+import hashlib, re, struct, sys
+path, at = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, 'rb').read())
+data[at] ^= 0x20
+# The record, not the code that compares its magic: kind 1 (carried), its range inside the file.
+record = next(m.start() for m in re.finditer(re.escape(b'TolvPay\x01'), data) if
+              struct.unpack_from('<I', data, m.start() + 8)[0] == 1 and
+              sum(struct.unpack_from('<QQ', data, m.start() + 16)) == len(data))
+offset, length = struct.unpack_from('<QQ', data, record + 16)
+payload = data[offset:offset + length]
+chunks = b''.join(hashlib.sha256(payload[i:i + (1 << 20)]).digest() for i in range(0, len(payload), 1 << 20))
+data[record + 32:record + 64] = hashlib.sha256(chunks).digest()
+open(path, 'wb').write(data)
+PY
+}
+index_length=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(); print(struct.unpack_from("<I", d, int(sys.argv[2]) + 12)[0])' \
+  "$INSTALL_SCRATCH/one.exe" "$OFFSET")
+cp "$INSTALL_SCRATCH/one.exe" "$D/stream.exe" && rerecorded "$D/stream.exe" $((OFFSET + 32 + index_length + 40))
+cp "$INSTALL_SCRATCH/one.exe" "$D/index.exe" && rerecorded "$D/index.exe" $((OFFSET + 40))
 tolvane_check "the changed byte breaks the signature" eval '! verify "$D/flipped.exe"'
 tolvane_check "so does the cut" eval '! verify "$D/cut.exe"'
 BOUND=$INSTALL_SCRATCH/bound/TolvaneSetup.exe
@@ -104,6 +141,8 @@ BOUND=$INSTALL_SCRATCH/bound/TolvaneSetup.exe
 cases=$(cat <<CASES
 a byte changed in the carried payload|$D/flipped.exe|
 a one-file installer cut short|$D/cut.exe|
+a solid stream broken under a matching record|$D/stream.exe|
+a solid index broken under a matching record|$D/index.exe|
 a bound qzr.dat replaced by another valid payload|$BOUND|$INSTALL_SCRATCH/other.dat
 a bound qzr.dat lengthened|$BOUND|$D/longer.dat
 a bound qzr.dat cut short|$BOUND|$D/shorter.dat

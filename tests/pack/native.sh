@@ -35,7 +35,6 @@ while IFS=';' read -r what name lines; do
   esac
   tolvane_check "build refuses $what" refused "$what" "$lines"
 done <<'EOF_CASES'
-a name GBK cannot hold;한.txt;한.txt has no form in code page 936
 <;a<b;a<b has the character <, which Windows does not allow in names
 >;a>b;a>b has the character >, which Windows does not allow in names
 :;a:b;a:b has the character :, which Windows does not allow in names && a:b reaches outside the install folder
@@ -156,5 +155,19 @@ tolvane_check "zip -r: folder entries, flagged UTF-8 names" check_finds "$work/z
 tolvane_check "Python zipfile.write: no folder entries; flagged UTF-8 names are converted" check_finds \
   "$work/python.zip" 1 "data/a.txt$nofolder\n文档/说明.txt$nofolder"
 tolvane_check "Python with a flagged name GBK cannot hold: installed as it is" check_finds "$work/python-korean.zip" 0 ""
+# A name code page 936 lacks is stored in UTF-8 and flagged so; the others stay in code page 936, unflagged.
+fresh_tree
+printf 'k' >"$work/src/한국.txt" && mkdir "$work/src/한" && printf 'k' >"$work/src/한/表.txt"
+flags() {
+  python3 - "$1" <<'PY'
+import sys, zipfile
+for info in zipfile.ZipFile(sys.argv[1]).infolist():
+    print(info.filename, info.flag_bits >> 11 & 1)
+PY
+}
+tolvane_check "build takes a name that code page 936 lacks" "$pack" build "$work/src" "$work/korean.dat"
+tolvane_check "storing it in UTF-8 with bit 11 set, and only it" tolvane_equal \
+  "$(printf '%s\n' 'Tolvane.exe 0' 'data/ 0' 'data/a.txt 0' '한/ 1' '한/表.txt 1' '한국.txt 1')" "$(flags "$work/korean.dat")"
+tolvane_check "and check finds nothing in it" check_finds "$work/korean.dat" 0 ""
 tolvane_check "a payload of tolvane-pack: nothing to find" eval \
   '"$pack" build "$work/src" "$work/own.dat" >/dev/null && check_finds "$work/own.dat" 0 ""'

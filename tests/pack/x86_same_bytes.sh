@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The shipped 32-bit tolvane-pack.exe on the i386 root's Wine against the Linux
-# program: the same payload bytes from the same tree, the same refusals.
+# program: the same payload bytes from the same tree (a ZIP, and a solid one
+# with another number of threads), the same refusals.
 set -uo pipefail
 [ -n "${TOLVANE_X86_ROOT:-}" ] || { echo "runs only in the 32-bit suite: tests/harness/run-x86.sh" >&2; exit 1; }
 . "$(dirname "$0")/../harness/lib.sh"
@@ -23,14 +24,20 @@ tolvane_check "the Linux program packs the tree" "$native" build "$src" "$work/n
 tolvane_check "the 32-bit program packs it" wine "$x86" build "$(winpath "$src")" "$(winpath "$work/x86.dat")"
 tolvane_check "into the same bytes" cmp "$work/native.dat" "$work/x86.dat"
 tolvane_check "and finds nothing in them" wine "$x86" check "$(winpath "$work/native.dat")"
+tolvane_check "the Linux program packs it solid on three threads" \
+  "$native" build --solid --threads 3 "$src" "$work/native-solid.dat"
+tolvane_check "the 32-bit program on one, into the same bytes" eval \
+  'wine "$x86" build --solid --threads 1 "$(winpath "$src")" "$(winpath "$work/x86-solid.dat")" &&
+   cmp "$work/native-solid.dat" "$work/x86-solid.dat"'
+tolvane_check "and finds nothing in them" wine "$x86" check "$(winpath "$work/native-solid.dat")"
 
 # (Wine shows a Linux name with a character Windows forbids under another name: none here.)
 printf 'x' >"$src/CON.txt" && printf 'x' >"$src/한.txt" && printf '1' >"$src/Readme.txt" && printf '2' >"$src/README.TXT"
 refusals() { "$@" 2>/dev/null; echo "exit $?"; }
 expected=$(printf '%s\n' 'CON.txt is the name of a device on Windows' \
   'README.TXT differs only in case from Readme.txt (one name on Windows)' \
-  'Readme.txt differs only in case from README.TXT (one name on Windows)' '한.txt has no form in code page 936' 'exit 1')
-tolvane_check "the Linux program refuses four names with exit 1" tolvane_equal "$expected" \
+  'Readme.txt differs only in case from README.TXT (one name on Windows)' 'exit 1')
+tolvane_check "the Linux program refuses three names with exit 1, and not 한.txt" tolvane_equal "$expected" \
   "$(refusals "$native" build "$src" "$work/refused.dat")"
 tolvane_check "the 32-bit program refuses the same" tolvane_equal "$expected" \
   "$(refusals wine "$x86" build "$(winpath "$src")" "$(winpath "$work/refused.dat")")"

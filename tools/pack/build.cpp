@@ -12,6 +12,7 @@
 
 #include "services/unpack/code_page.h"
 #include "services/unpack/name_rules.h"
+#include "tools/pack/build_plan.h"
 #include "tools/pack/files.h"
 #include "tools/pack/names.h"
 #include "tools/pack/output.h"
@@ -22,11 +23,6 @@
 namespace pack {
 
 namespace {
-
-struct Planned {
-    SourceItem item;
-    std::string stored;  // the stored name, code page 936, "/"-separated
-};
 
 struct Refusal {
     std::string name;
@@ -52,18 +48,15 @@ bool ReadSourceDateEpoch(std::optional<int64_t>& epoch) {
 }
 
 // Every reason the installer or Windows would not take the item as it is.
-void JudgeItem(const SourceItem& item, const std::optional<std::string>& stored, std::vector<Refusal>& refusals) {
+void JudgeItem(const SourceItem& item, std::vector<Refusal>& refusals) {
     auto refuse = [&](const std::string& problem) { refusals.push_back({item.name, problem}); };
     if (item.problem) refuse(item.problem);
-    if (!stored) refuse("has no form in code page 936");
     for (const std::string& part : NameParts(item.name)) {
         const NameProblem problem = WindowsNameProblem(part);
         if (problem.fault != NameFault::None) refuse(problem.text);
     }
-    if (stored) {
-        const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, item.name);
-        if (!path.usable) refuse(UnusablePathText(item.name, unpack::Utf16Length(path.path)));
-    }
+    const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, item.name);
+    if (!path.usable) refuse(UnusablePathText(item.name, unpack::Utf16Length(path.path)));
     if (!item.folder && item.size >= kLargestEntry) refuse("is 4 GB or larger, more than the installer reads");
 }
 
@@ -98,11 +91,11 @@ public:
         zip_fileinfo info{};
         info.dosDate = header.dosDate;
         info.external_fa = header.externalAttributes;
-        if (p.item.folder) return Open(p.stored, info, header, 0) && zipCloseFileInZipRaw64(zip_, 0, 0) == ZIP_OK;
+        if (p.item.folder) return Open(p, info, header, 0) && zipCloseFileInZipRaw64(zip_, 0, 0) == ZIP_OK;
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(SourcePath(source_, p.item.name), "rb"), std::fclose);
         if (!ready_ || !file || !Deflate(file.get())) return false;
         const bool deflated = packedLength_ < length_;
-        if (!Open(p.stored, info, header, deflated ? Z_DEFLATED : 0)) return false;
+        if (!Open(p, info, header, deflated ? Z_DEFLATED : 0)) return false;
         if (deflated ? !WriteChunks(zip_, packed_.data(), packedLength_) : !Copy(file.get())) return false;
         bytesIn += length_;
         return zipCloseFileInZipRaw64(zip_, length_, crc_) == ZIP_OK;
@@ -120,12 +113,15 @@ private:
     uint32_t crc_ = 0;
     uint64_t length_ = 0;
 
-    bool Open(const std::string& name, const zip_fileinfo& info, const EntryHeader& header, int method) {
+    // A name that code page 936 cannot hold is stored in UTF-8, flagged so (bit 11).
+    bool Open(const Planned& p, const zip_fileinfo& info, const EntryHeader& header, int method) {
+        const std::optional<std::string> ansi = unpack::Utf8ToCodePage936(p.item.name);
+        const std::string& name = ansi ? *ansi : p.item.name;
         return zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, header.localExtra.data(),
                                        static_cast<uInt>(header.localExtra.size()), header.centralExtra.data(),
                                        static_cast<uInt>(header.centralExtra.size()), nullptr, method,
                                        method ? Z_BEST_COMPRESSION : 0, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, kVersionMadeBy, 0, 0) == ZIP_OK;
+                                       nullptr, 0, kVersionMadeBy, ansi ? 0 : kUtf8NameFlag, 0) == ZIP_OK;
     }
 
     // The whole file deflated into packed_, with its CRC-32 and length.
@@ -171,17 +167,18 @@ private:
 
 }  // namespace
 
-int Build(const std::string& source, const std::string& out, const std::string& program) {
-    const auto start = std::chrono::steady_clock::now();
-    std::optional<int64_t> epoch;
+std::optional<std::vector<Planned>> PlanBuild(const std::string& source, const std::string& program,
+                                              std::optional<int64_t>& epoch, int& exitCode) {
     if (!ReadSourceDateEpoch(epoch)) {
         std::fprintf(stderr, "tolvane-pack: SOURCE_DATE_EPOCH is not a number of seconds\n");
-        return kUsage;
+        exitCode = kUsage;
+        return std::nullopt;
     }
     const std::optional<std::vector<SourceItem>> tree = ReadSourceTree(source);
     if (!tree) {
         std::fprintf(stderr, "tolvane-pack: cannot read the folder %s\n", source.c_str());
-        return kUnreadable;
+        exitCode = kUnreadable;
+        return std::nullopt;
     }
 
     std::vector<Refusal> refusals;
@@ -189,8 +186,7 @@ int Build(const std::string& source, const std::string& out, const std::string& 
     std::map<std::string, std::string> byCase;  // case key -> the first name with it
     bool hasProgram = false;
     for (const SourceItem& item : *tree) {
-        const std::optional<std::string> stored = unpack::Utf8ToCodePage936(item.name);
-        JudgeItem(item, stored, refusals);
+        JudgeItem(item, refusals);
         std::string bare = item.name;
         if (item.folder) bare.pop_back();
         const auto [first, fresh] = byCase.emplace(CaseKey(bare), item.name);
@@ -199,18 +195,37 @@ int Build(const std::string& source, const std::string& out, const std::string& 
             refusals.push_back({first->second, "differs only in case from " + item.name + " (one name on Windows)"});
         }
         if (!item.folder && CaseKey(item.name) == CaseKey(program)) hasProgram = true;
-        if (stored) plan.push_back({item, *stored});
+        plan.push_back({item});
     }
     if (!hasProgram) refusals.push_back({program, "is missing at the top of the folder: the installer starts it"});
     if (!refusals.empty()) {
         std::sort(refusals.begin(), refusals.end());
         for (const Refusal& r : refusals) PrintFinding(r.name, r.problem);
         std::fprintf(stderr, "tolvane-pack: %zu refused; nothing written\n", refusals.size());
-        return kProblems;
+        exitCode = kProblems;
+        return std::nullopt;
     }
+    // Byte order of the UTF-8 names: a folder's entry comes before everything in it.
+    std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.item.name < b.item.name; });
+    return plan;
+}
 
-    // Byte order of the stored names: a folder's entry comes before everything in it.
-    std::sort(plan.begin(), plan.end(), [](const Planned& a, const Planned& b) { return a.stored < b.stored; });
+void PrintBuilt(const std::string& out, std::size_t entries, uint64_t bytesIn,
+                std::chrono::steady_clock::time_point start) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> result(OpenFile(out, "rb"), std::fclose);
+    const int64_t bytesOut = result && SeekFile(result.get(), 0, SEEK_END) == 0 ? TellFile(result.get()) : -1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %zu entries, %llu bytes in, %lld bytes out, %.2f s\n", out.c_str(), entries,
+                static_cast<unsigned long long>(bytesIn), static_cast<long long>(bytesOut), seconds);
+}
+
+int Build(const std::string& source, const std::string& out, const std::string& program) {
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<int64_t> epoch;
+    int exitCode = kOk;
+    const std::optional<std::vector<Planned>> planned = PlanBuild(source, program, epoch, exitCode);
+    if (!planned) return exitCode;
+    const std::vector<Planned>& plan = *planned;
     uint64_t totalBytes = 0;
     for (const Planned& p : plan) totalBytes += p.item.size;
     Progress progress(plan.size(), totalBytes);
@@ -234,11 +249,7 @@ int Build(const std::string& source, const std::string& out, const std::string& 
         return kUnreadable;
     }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> result(OpenFile(out, "rb"), std::fclose);
-    const int64_t bytesOut = result && SeekFile(result.get(), 0, SEEK_END) == 0 ? TellFile(result.get()) : -1;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %zu entries, %llu bytes in, %lld bytes out, %.2f s\n", out.c_str(), plan.size(),
-                static_cast<unsigned long long>(writer.bytesIn), static_cast<long long>(bytesOut), seconds);
+    PrintBuilt(out, plan.size(), writer.bytesIn, start);
     return kOk;
 }
 

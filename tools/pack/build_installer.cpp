@@ -24,7 +24,7 @@ std::optional<unpack::PayloadRecord> RecordOf(const std::string& payload, unpack
 }  // namespace
 
 int BuildInstaller(const std::string& source, const std::string& out, const std::string& program,
-                   const std::string& setup, const std::string& beside) {
+                   const std::string& setup, const std::string& beside, const SolidOptions& options) {
     const std::optional<InstallerFile> installer = ReadInstaller(setup);
     if (!installer) return kUnreadable;
     if (const std::string unfit = UnfitForPayload(*installer); !unfit.empty()) {
@@ -48,7 +48,7 @@ int BuildInstaller(const std::string& source, const std::string& out, const std:
 
     // The payload is built beside the output first, then carried into it.
     const std::string payload = out + ".payload";
-    const int built = Build(source, payload, program);
+    const int built = options.zip ? Build(source, payload, program) : BuildSolid(source, payload, program, options);
     if (built != kOk) return built;
     int result = kOk;
     std::optional<unpack::PayloadRecord> record = RecordOf(payload, unpack::PayloadKind::Carried, 0);

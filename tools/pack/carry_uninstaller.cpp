@@ -134,10 +134,11 @@ int MakeUninstaller(const std::string& out, const std::string& setup) {
 }
 
 int BuildCarryingUninstaller(const std::string& source, const std::string& out, const std::string& program,
-                             const std::string& setup, const std::string& beside, const std::string& uninstaller) {
+                             const std::string& setup, const std::string& beside, const std::string& uninstaller,
+                             const SolidOptions& options) {
     const std::optional<std::string> carried = ReadUninstallerFor(uninstaller, setup);
     if (!carried) return kUnreadable;
-    const int built = BuildInstaller(source, out, program, setup, beside);
+    const int built = BuildInstaller(source, out, program, setup, beside, options);
     if (built != kOk) return built;
     const std::string installer = beside.empty() ? out : beside;
     if (!CarryUninstaller(installer, *carried)) {

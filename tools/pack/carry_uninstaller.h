@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/pack/installer_file.h"
+#include "tools/pack/pack.h"
 
 namespace pack {
 
@@ -20,7 +21,8 @@ int MakeUninstaller(const std::string& out, const std::string& setup);
 // after everything else. A SIGNED.exe that is not the uninstaller of
 // SETUP.exe is refused before anything is written.
 int BuildCarryingUninstaller(const std::string& source, const std::string& out, const std::string& program,
-                             const std::string& setup, const std::string& beside, const std::string& uninstaller);
+                             const std::string& setup, const std::string& beside, const std::string& uninstaller,
+                             const SolidOptions& options);
 
 // tolvane-pack check of the uninstaller an installer (read from path)
 // carries, held against its record as the installer holds it: kOk when it

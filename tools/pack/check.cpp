@@ -9,6 +9,7 @@
 
 #include "services/unpack/code_page.h"
 #include "services/unpack/name_rules.h"
+#include "services/unpack/solid_reader.h"
 #include "tools/pack/files.h"
 #include "tools/pack/names.h"
 #include "tools/pack/output.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr const char* kFails = ": the install fails";
 constexpr const char* kRefused = ": the installer refuses it and the install fails";
 constexpr const char* kArchive = "(archive)";
-constexpr uint32_t kUtf8NameFlag = 1u << 11;
 constexpr uint32_t kEncryptedFlag = 1u << 0;
 
 struct CloseZip {
@@ -86,10 +86,9 @@ struct Findings {
 };
 
 // The name rules, and what the entry does to the install's folders and files.
-void JudgeName(const unz_file_info64& record, const std::string& name, const std::string& shown, Install& install,
-               Findings& findings) {
-    const bool utf8 = (record.flag & kUtf8NameFlag) != 0;
-    const bool tooLong = record.size_filename >= unpack::kMaxPath;
+// A name that is tooLong is never read.
+void JudgeName(const std::string& name, bool utf8, bool tooLong, bool folder, const std::string& shown,
+               Install& install, Findings& findings) {
     // The name as the installer reads it: UTF-8 when flagged, else code page 936.
     std::optional<std::string> read;
     if (!tooLong) read = unpack::DecodeEntryName(name, utf8);
@@ -99,7 +98,7 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
                                        kRefused);
     const unpack::EntryPath path = unpack::JoinEntryPath(kInstallFolder, read);
     if (!path.usable) {
-        const std::size_t storedLength = std::string(kInstallFolder).size() + 1 + record.size_filename;
+        const std::size_t storedLength = std::string(kInstallFolder).size() + 1 + name.size();
         return findings.Add(shown, (tooLong ? UnusablePathText("", storedLength)
                                             : UnusablePathText(*read, unpack::Utf16Length(path.path))) +
                                        kRefused);
@@ -117,7 +116,6 @@ void JudgeName(const unz_file_info64& record, const std::string& name, const std
         if (problem.fault == NameFault::Trimmed) findings.Add(shown, problem.text + ": it is installed under a wrong name");
     }
 
-    const bool folder = (unpack::DeriveAttributes(static_cast<uint32_t>(record.external_fa)) & unpack::kAttributeDirectory) != 0;
     if (folder) return install.MakeFolder(path.path.back() == '\\' ? path.path : path.path + "\\");
     if (read->back() == '/' || read->back() == '\\')
         return findings.Add(shown, std::string("ends in / but is not marked as a folder") + kFails);
@@ -159,6 +157,9 @@ bool JudgeData(unzFile zip, const unz_file_info64& record, const std::string& sh
 
 // The archive in range, as the installer would unpack it.
 int CheckArchive(const FileRange& range, const std::string& archiveName, const std::string& program) {
+    std::unique_ptr<unpack::ArchiveSource> source =
+        unpack::RangeSource(unpack::OpenSourceFile(range.path), range.offset, range.length);
+    if (source && unpack::IsSolidPayload(*source)) return CheckSolid(range, archiveName, program);
     zlib_filefunc64_def files = ZipRangeFunctions();
     std::unique_ptr<void, CloseZip> zip(unzOpen2_64(&range, &files));
     if (!zip) {
@@ -171,6 +172,51 @@ int CheckArchive(const FileRange& range, const std::string& archiveName, const s
                             SeekFile(file.get(), static_cast<int64_t>(range.offset), SEEK_SET) == 0 &&
                             std::fread(head, sizeof head, 1, file.get()) == 1 && unpack::IsArchiveHead(head);
     return CheckZip(zip.get(), headPasses, archiveName, program);
+}
+
+// The index's names by the same rules as a ZIP's, then the stream decoded
+// through the installer's own reader: each file's data against the index's
+// size and CRC-32, and the frame's end against the index's last file.
+int CheckSolid(const FileRange& range, const std::string& archiveName, const std::string& program) {
+    std::unique_ptr<unpack::ArchiveSource> source =
+        unpack::RangeSource(unpack::OpenSourceFile(range.path), range.offset, range.length);
+    if (!source) {
+        std::fprintf(stderr, "tolvane-pack: %s cannot be read\n", archiveName.c_str());
+        return kUnreadable;
+    }
+    Findings findings;
+    const std::optional<std::vector<unpack::EntryInfo>> index = unpack::ReadSolidIndex(*source);
+    if (!index) {
+        findings.Add(kArchive, std::string("has a solid header or index that breaks its rules (damaged, cut short or "
+                                           "lying about its sizes)") + kFails);
+        std::fprintf(stderr, "tolvane-pack: 1 problem in %s\n", archiveName.c_str());
+        return kProblems;
+    }
+    Install install(program);
+    for (const unpack::EntryInfo& entry : *index)
+        JudgeName(entry.name, true, false, entry.IsFolder(), Readable(entry.name, true), install, findings);
+
+    const std::unique_ptr<unpack::PayloadReader> reader = unpack::OpenSolidReader(std::move(source), archiveName);
+    std::vector<char> buffer(1 << 16);
+    const unpack::WalkEnd end = reader->Walk(kInstallFolder, [&](const unpack::EntryStep& step, bool&) {
+        if (step.entry.IsFolder() || !reader->OpenData()) return unpack::Failure::None;
+        while (reader->ReadData(buffer.data(), static_cast<unsigned>(buffer.size())) > 0) {
+        }
+        const unpack::Failure fault = reader->CloseData();
+        const char* problem = fault == unpack::Failure::NoMemory ? "cannot be unpacked: the decoder's window does not fit in memory"
+                              : fault == unpack::Failure::DataCorrupt
+                                  ? "has data that do not match the index's size or CRC-32"
+                                  : "lies in a stream that is damaged, cut short or needs a window over 64 MB";
+        if (fault != unpack::Failure::None) findings.Add(Readable(step.entry.name, true), problem + std::string(kFails));
+        return fault;
+    });
+    // A failure at an entry was named above, an unusable name by the name rules.
+    if (end.failure.kind == unpack::Failure::EntryUnreadable && end.failure.path == archiveName)
+        findings.Add(kArchive, std::string("has a stream that goes on past its index's last file") + kFails);
+    if (!install.ProgramFound())
+        findings.Add(kArchive, "has no " + program + " at the top: the installer cannot start the program");
+    if (findings.count) std::fprintf(stderr, "tolvane-pack: %zu problems in %s\n", findings.count, archiveName.c_str());
+    return findings.count ? kProblems : kOk;
 }
 
 int CheckZip(unzFile zip, bool headPasses, const std::string& archiveName, const std::string& program) {
@@ -197,7 +243,11 @@ int CheckZip(unzFile zip, bool headPasses, const std::string& archiveName, const
             continue;
         }
         reached = JudgeData(zip, record, shown, findings);
-        if (reached) JudgeName(record, name, shown, install, findings);
+        const bool folder =
+            (unpack::DeriveAttributes(static_cast<uint32_t>(record.external_fa)) & unpack::kAttributeDirectory) != 0;
+        if (reached)
+            JudgeName(name, (record.flag & kUtf8NameFlag) != 0, record.size_filename >= unpack::kMaxPath, folder, shown,
+                      install, findings);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE || listed < global.number_entry)
         findings.Add(kArchive, "lists " + std::to_string(listed) + " of the " + std::to_string(global.number_entry) +

@@ -15,6 +15,9 @@ inline const std::string kInstallFolder = std::string("X:\\") + product::kInstal
 // Made by: Unix, format 3.0, as the high half of the external attributes is a Unix mode.
 constexpr int kVersionMadeBy = 0x031E;
 
+// General-purpose flag bit 11: the entry's name is UTF-8.
+constexpr uint32_t kUtf8NameFlag = 1u << 11;
+
 // Entries are read with 32-bit sizes.
 constexpr uint64_t kLargestEntry = 0xFFFFFFFFull;
 
