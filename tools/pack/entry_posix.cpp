@@ -1,5 +1,5 @@
 #include "tools/pack/files.h"
-#include "tools/pack/pack.h"
+#include "tools/pack/run_pack.h"
 
 int main(int argc, char** argv) {
     pack::PrepareOutput();

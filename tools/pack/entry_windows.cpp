@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "tools/pack/files.h"
-#include "tools/pack/pack.h"
+#include "tools/pack/run_pack.h"
 #include "tools/pack/windows_text.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -16,9 +16,6 @@ constexpr int kUsage = 64;
 // The name of the program the installer starts from the top of its folder.
 constexpr const char* kProgramName = product::kProgramFile;
 
-// args without the program's own name, in UTF-8.
-int RunPack(const std::vector<std::string>& args);
-
 // tolvane-pack build SOURCE_DIR OUT.dat: a ZIP payload.
 int Build(const std::string& source, const std::string& out, const std::string& program);
 

@@ -1,3 +1,4 @@
+#include "tools/pack/run_pack.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/carry_uninstaller.h"
 
