@@ -14,8 +14,9 @@ setup:
 	@tests/harness/wine-prefix.sh
 
 # The two Windows flavours, then the native tree (the payload tool for Linux).
+# VERSION=a.b.c.d stamps the installer's version (1.0.0.0 until given).
 build: setup
-	@for f in $(FLAVOURS) native; do JOBS=$(JOBS) tools/setup/build.sh $$f || exit 1; done
+	@for f in $(FLAVOURS) native; do JOBS=$(JOBS) VERSION=$(VERSION) tools/setup/build.sh $$f || exit 1; done
 
 # Everything the tests need, then all tests: the native tool's, the x64 twin's
 # suite, then the shipped 32-bit build's own suite (its i386 root, on a new

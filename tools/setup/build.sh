@@ -15,6 +15,9 @@ if [ ! -f "$tree/CMakeCache.txt" ]; then
   [ "$flavour" = native ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-$flavour.cmake")
   cmake -S "$top" -B "$tree" -DTOLVANE_TESTS=ON "${toolchain[@]}" >/dev/null
 fi
+# The installer's version (make build VERSION=a.b.c.d), kept by the tree until
+# it is given again.
+[ -z "${VERSION:-}" ] || cmake "$tree" -DTOLVANE_VERSION="$VERSION" >/dev/null
 
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done

@@ -29,8 +29,10 @@ lap() {
   lap_start=$t
 }
 # The verdict of each suite, in the order they were meant to run.
-suites=(native x64)
-[ -n "$only_x64" ] || suites+=(x86 reproducible)
+flavours=(native x64)
+[ -n "$only_x64" ] || flavours+=(x86)
+suites=("${flavours[@]}")
+[ -n "$only_x64" ] || suites+=(reproducible)
 declare -A verdict
 report() {
   local suite failed=0
@@ -72,7 +74,7 @@ lap "packages and dependencies"
 # (configuring, a precompiled header, GoogleTest, links), which the others
 # fill. A tree that fails to build fails its suite only.
 declare -A build_pid built
-for flavour in "${suites[@]}"; do
+for flavour in "${flavours[@]}"; do
   "$top/tools/setup/build.sh" "$flavour" >/dev/null 2>"$logs/build-$flavour.log" &
   build_pid[$flavour]=$!
 done
