@@ -26,7 +26,7 @@ std::string FinishInstall(const std::string& folder, const std::string& programF
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile) {
     if (programFile.empty()) return {};
     const std::string program = folder + "\\" + programFile;
-    return shell::StartProgram(program, false, 2) ? std::string() : ProgramStartFailureReason(program);
+    return shell::StartProgram(program, folder) ? std::string() : ProgramStartFailureReason(program);
 }
 
 }  // namespace installer

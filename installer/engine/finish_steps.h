@@ -15,7 +15,9 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
 // empty when nothing did.
 std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
 
-// Starts folder + "\" + programFile with a normal window, from the own folder.
+// Starts folder + "\" + programFile with a normal window, in folder: the
+// program's own, as its shortcut starts it, not the installer's (a Downloads
+// folder, where a DLL the program loads by a bare name may lie in wait).
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);
 
 }  // namespace installer

@@ -82,8 +82,8 @@ for _ in $(seq 600); do [ -f "$record" ] && break; sleep 0.1; done
 tolvane_check "the installed program was started" test -f "$record"
 # Its window, mapped late under emulation, must not land in the watch below.
 tolvane_check "its window is shown" tolvane_find_window 'Tolvane probe' 120
-tolvane_check "from the installer's folder, by its path, with a normal window" tolvane_equal \
-  "$(printf 'cwd=D:\\setup\ncmdline=D:\\tolv\\Tolvane.exe\nshow=1\nflags=1')" "$(head -n 4 "$record")"
+tolvane_check "in its own folder, by its quoted path, with a normal window" tolvane_equal \
+  "$(printf 'cwd=D:\\tolv\ncmdline="D:\\tolv\\Tolvane.exe"\nshow=1\nflags=1')" "$(head -n 4 "$record")"
 tolvane_check "nothing else is in D:\\tolv, beside the install record and the uninstaller" tolvane_equal \
   "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt ./.tolvane ./.tolvane/record ./uninstall.exe |
      LC_ALL=C sort)" \
