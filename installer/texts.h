@@ -20,6 +20,7 @@ constexpr char kChecking[] = "正在校验安装包…";
 // Why an install failed: one line, for the error box and the log.
 constexpr char kPayloadDamaged[] = "安装包已损坏，请重新下载。";
 constexpr char kFolderNotLocked[] = "无法锁定安装文件夹：";
+constexpr char kFolderBusy[] = "另一个安装正在进行，请稍后重试。";
 constexpr char kPayloadMissing[] = "找不到安装包：";
 constexpr char kFolderNotMade[] = "无法创建文件夹：";
 constexpr char kArchiveDamaged[] = "安装包已损坏：";

@@ -31,9 +31,9 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
         }
     }
     FolderLock lock(folder);
-    if (!lock.Take(LogWaiting)) {
+    if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held) {
         *failure = {unpack::Failure::None, folder};
-        return InstallResult::FolderNotLocked;
+        return taken == FolderLock::Taken::Busy ? InstallResult::FolderBusy : InstallResult::FolderNotLocked;
     }
     if (stop && !stop->Begin()) {
         *failure = {unpack::Failure::Stopped, folder};

@@ -14,6 +14,7 @@ uint64_t InMegabytes(uint64_t bytes, bool up) {
 std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo& failure) {
     if (result == InstallResult::FolderNotLocked) return texts::kFolderNotLocked + failure.path;
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    if (result == InstallResult::FolderBusy) return texts::kFolderBusy;
     std::string reason;
     switch (result == InstallResult::NoPayload ? unpack::Failure::ArchiveMissing : failure.kind) {
     case unpack::Failure::ArchiveMissing: reason = texts::kPayloadMissing + failure.path; break;
@@ -40,6 +41,8 @@ std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo
 std::string InstallErrorText(InstallResult result, const unpack::FailureInfo& failure) {
     // Neither another drive nor another try helps: only another download.
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    // The reason says what to do.
+    if (result == InstallResult::FolderBusy) return texts::kInstallFailedHead + std::string(texts::kFolderBusy);
     // A reinstall while the program runs: another drive would not help.
     const bool inUse = result == InstallResult::NotInstalled && failure.kind == unpack::Failure::FileInUse;
     return texts::kInstallFailedHead + InstallFailureReason(result, failure) + "\n\n" +

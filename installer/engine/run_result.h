@@ -15,6 +15,8 @@ enum class InstallResult : int {
     FolderNotLocked = -2,
     // The payload bound to the installer is missing, cut short or changed: nothing was written.
     PayloadDamaged = -3,
+    // Another process held the install folder's lock for the whole bounded wait: nothing was written.
+    FolderBusy = -4,
 };
 
 }  // namespace installer

@@ -66,7 +66,8 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
-    if (!lock.Take(LogWaiting)) reason = texts::kFolderNotLocked + run.folder;
+    if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held)
+        reason = taken == FolderLock::Taken::Busy ? std::string(texts::kFolderBusy) : texts::kFolderNotLocked + run.folder;
     else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
