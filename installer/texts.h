@@ -82,6 +82,7 @@ constexpr char kLogInstallFolder[] = "；安装文件夹：";
 constexpr char kLogNoFile[] = "不存在";
 constexpr char kLogBytes[] = " 字节";
 constexpr char kLogUninstallStart[] = "开始卸载。卸载程序：";
+constexpr char kLogUntrusted[] = "安装数据不属于管理员或本用户，已忽略并删除：";
 constexpr char kLogWaiting[] = "另一个安装程序正在安装到这个文件夹，等它结束。";
 constexpr char kLogUnpacked[] = "已解压：";
 constexpr char kLogRemoved[] = "已删除：";

@@ -100,6 +100,8 @@ void LogWaiting() { WriteRunLine(texts::kLogWaiting, false); }
 
 void LogEntry(const std::string& path) { WriteRunLine(texts::kLogUnpacked + path, false); }
 
+void LogUntrusted(const std::string& path) { WriteRunLine(texts::kLogUntrusted + path, false); }
+
 void LogResult(const std::string& failureReason) { WriteResult(texts::kLogInstalled, texts::kLogInstallFailed, failureReason); }
 
 void LogRemoved(const std::string& path) { WriteRunLine(texts::kLogRemoved + path, false); }

@@ -16,6 +16,8 @@ void LogStart(const std::string& payload, const std::string& folder);
 // Another installer is unpacking into the folder; this one waits for it.
 void LogWaiting();
 void LogEntry(const std::string& path);
+// An elevated run found bookkeeping at path that it may not trust, and took it as absent.
+void LogUntrusted(const std::string& path);
 // The result line: success when failureReason is empty, else a failure and
 // then the reason, as the error box tells it.
 void LogResult(const std::string& failureReason);

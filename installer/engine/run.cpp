@@ -41,7 +41,10 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     }
     // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
     // anything else in it is read.
-    if (const unpack::FailureInfo unready = PrepareInstallFolder(folder); unready.kind != unpack::Failure::None) {
+    std::vector<std::string> untrusted;
+    const unpack::FailureInfo unready = PrepareInstallFolder(folder, &untrusted);
+    for (const std::string& path : untrusted) LogUntrusted(path);
+    if (unready.kind != unpack::Failure::None) {
         *failure = unready;
         return InstallResult::NotInstalled;
     }

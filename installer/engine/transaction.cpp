@@ -186,7 +186,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
 unpack::EntryAnswer InstallTransaction::Overwrite(uint32_t index, const unpack::EntryInfo& entry) {
     auto node = overwrites_.extract(index);
     auto& [held, listed] = node.mapped();
-    if (MayBeEntry(listed, entry) && held.copied.length == entry.uncompressedSize && held.crc == entry.crc)
+    if (MayBeEntry(listed, entry) && held.copied.length == entry.uncompressedSize && held.copied.crc == entry.crc)
         return {unpack::Failure::None, true};
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(entry.uncompressedSize);

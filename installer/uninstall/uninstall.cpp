@@ -66,11 +66,14 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
+    std::vector<std::string> untrusted;
     if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held)
         reason = taken == FolderLock::Taken::Busy ? std::string(texts::kFolderBusy) : texts::kFolderNotLocked + run.folder;
-    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder); unready.kind != unpack::Failure::None)
+    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder, &untrusted);
+             unready.kind != unpack::Failure::None)
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
+    for (const std::string& path : untrusted) LogUntrusted(path);
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
     if (!plan) return run.Fail(reason, texts::kCannotUninstallHead + reason);
