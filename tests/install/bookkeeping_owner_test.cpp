@@ -1,4 +1,5 @@
-// Whose bookkeeping an elevated run acts on. Wine runs every program elevated
+// Whose bookkeeping an elevated run acts on, and whose files it keeps as
+// unchanged (one decision). Wine runs every program elevated
 // and reports every file as its user's, so the decision is tested on the
 // values Windows gives for each owner; the reading of the owner runs for real.
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(BookkeepingOwner, AnElevatedRunTrustsOnlyAdministratorsSystemAndItsOwnUser)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(shell::Utf8(c.owner) + (c.elevated ? " elevated" : " not elevated"));
-        EXPECT_EQ(installer::TrustsBookkeepingOwner(c.elevated, std::wstring(c.owner), user), c.trusted);
+        EXPECT_EQ(installer::TrustsOwner(c.elevated, std::wstring(c.owner), user), c.trusted);
     }
 }
 

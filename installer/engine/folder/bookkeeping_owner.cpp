@@ -18,15 +18,21 @@ namespace {
 constexpr wchar_t kAdministrators[] = L"S-1-5-32-544";
 constexpr wchar_t kSystem[] = L"S-1-5-18";
 
-// The owner of the file itself (never of what a link there leads to) as a SID string; empty when it cannot be read.
+// The owner of the file itself (never of what a link there leads to); empty when it cannot be read.
 std::wstring FileOwner(const std::string& path) {
     const UniqueFileHandle file(CreateFileW(shell::Utf16(path).c_str(), READ_CONTROL,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file ? OwnerOf(file.get()) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring OwnerOf(HANDLE file) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!file || GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                 nullptr, &descriptor) != ERROR_SUCCESS)
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
         return {};
     const UniqueLocal freed(descriptor);
     LPWSTR text = nullptr;
@@ -35,9 +41,7 @@ std::wstring FileOwner(const std::string& path) {
     return text;
 }
 
-}  // namespace
-
-bool TrustsBookkeepingOwner(bool elevated, const std::wstring& owner, const std::wstring& user) {
+bool TrustsOwner(bool elevated, const std::wstring& owner, const std::wstring& user) {
     if (!elevated) return true;
     return !owner.empty() && (owner == kAdministrators || owner == kSystem || owner == user);
 }
@@ -47,7 +51,7 @@ unpack::FailureInfo TakeOverBookkeeping(const std::string& folder, std::vector<s
     if (!RunsElevated()) return {};
     const std::wstring user = RunningUserSid();
     if (const std::string data = InstallDataFolder(folder); unpack::PathExists(data)) {
-        if (!TrustsBookkeepingOwner(true, FileOwner(data), user)) {
+        if (!TrustsOwner(true, FileOwner(data), user)) {
             switch (SecureInstallFolder(data)) {
             case FolderSecurity::Secured: break;
             case FolderSecurity::Link: return {Failure::LinkInFolder, data};
@@ -57,7 +61,7 @@ unpack::FailureInfo TakeOverBookkeeping(const std::string& folder, std::vector<s
     }
     for (const std::string& path : {JournalPath(folder), RecordPath(folder), NewRecordPath(folder)}) {
         if (GetFileAttributesW(shell::Utf16(path).c_str()) == INVALID_FILE_ATTRIBUTES ||
-            TrustsBookkeepingOwner(true, FileOwner(path), user))
+            TrustsOwner(true, FileOwner(path), user))
             continue;
         dropped->push_back(path);
         if (!shell::DeleteFileClearingReadOnly(path)) return {Failure::FileNotWritten, path};

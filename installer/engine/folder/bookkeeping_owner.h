@@ -10,6 +10,7 @@
 // alone and reads the bookkeeping as before. The running user's own files are
 // trusted: a process of that user could act for it anyway.
 // The calling thread must hold the folder's lock.
+#include <windows.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,12 @@ namespace installer {
 
 // The decision, on the values Windows gives: elevated (TokenIsElevated), the
 // file's owner and the running user as SID strings (ConvertSidToStringSid; an
-// owner that could not be read is empty).
-bool TrustsBookkeepingOwner(bool elevated, const std::wstring& owner, const std::wstring& user);
+// owner that could not be read is empty). The same decision keeps a payload
+// file as unchanged only when its owner is trusted: its CRC-32 can be forged.
+bool TrustsOwner(bool elevated, const std::wstring& owner, const std::wstring& user);
+
+// The owner of an open file (opened with READ_CONTROL) as a SID string; empty when it cannot be read.
+std::wstring OwnerOf(HANDLE file);
 
 // What an elevated run does before it reads the folder's bookkeeping (nothing
 // for one that is not elevated): the data folder, which has a protected DACL
