@@ -4,7 +4,7 @@ SHELL := /bin/bash
 FLAVOURS := x86 x64
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test test-x64 test-x86 demo bench fuzz clean
+.PHONY: all setup build test test-x64 test-x86 demo bench fuzz reproducible clean
 
 all: build
 
@@ -30,6 +30,12 @@ test-x64:
 # Sets up and builds only what the demo runs, in the trees `make test` uses.
 demo:
 	@JOBS=$(JOBS) tools/demo/demo.sh
+
+# The same commit gives the same shipped bytes: what ships is built again from
+# a copy of the sources in another folder and compared byte for byte with
+# build/ (tools/setup/reproducible.sh). Part of test.
+reproducible: setup
+	@JOBS=$(JOBS) tools/setup/reproducible.sh
 
 bench: build
 	@for b in bench/*/run.sh; do [ -x "$$b" ] && "$$b"; done

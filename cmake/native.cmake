@@ -6,6 +6,7 @@
 # and the fuzz targets over the payload reader.
 add_compile_options(-Wall -Wextra)
 include_directories(${CMAKE_SOURCE_DIR})
+include(cmake/reproducible.cmake)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(TOLVANE_FUZZ)
@@ -27,6 +28,7 @@ if(TOLVANE_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_subdirectory(tests/pack)
+  add_subdirectory(tests/tools)
   add_subdirectory(bench/install)
 endif()
 if(TOLVANE_TESTS OR TOLVANE_FUZZ)

@@ -1,4 +1,5 @@
 #include "installer/command_line.h"
+#include "installer/exit_codes.h"
 #include "installer/texts.h"
 #include "services/shell/separator.h"
 #include "services/shell/wide.h"
@@ -125,7 +126,7 @@ int ShowUsage(const CommandLine& commandLine) {
         (void)MessageBoxW(nullptr, shell::Utf16(text).c_str(), shell::Utf16(product::kBoxTitle).c_str(),
                           error ? MB_ICONERROR : MB_ICONINFORMATION);
     }
-    return error || commandLine.silent ? kUsageExitCode : 0;
+    return error || commandLine.silent ? exit_code::kUsage : exit_code::kDone;
 }
 
 }  // namespace installer

@@ -16,8 +16,6 @@ struct CommandLine {
     std::string cleanup;       // the uninstaller's own /CLEANUP=, from the copy that finishes its work
 };
 
-constexpr int kUsageExitCode = 2;
-
 // Reads a whole command line, the program's name first. Switches are case-
 // insensitive and may come in any order; double quotes group, anywhere in an
 // argument, and are removed. A relative log path is taken from the current
@@ -28,7 +26,7 @@ CommandLine ParseCommandLine(const std::string& commandLine, bool uninstaller = 
 std::string UsageText(bool uninstaller = false);
 
 // Answers /? and usage errors: the usage box (never in silent mode), then the
-// exit code, 0 for /? and kUsageExitCode for an error.
+// exit code, exit_code::kDone for /? and exit_code::kUsage for an error.
 int ShowUsage(const CommandLine& commandLine);
 
 }  // namespace installer

@@ -3,6 +3,7 @@
 #include "installer/command_line.h"
 #include "installer/engine/log.h"
 #include "installer/engine/system/uninstaller_image.h"
+#include "installer/exit_codes.h"
 #include "installer/silent_install.h"
 #include "installer/uninstall/uninstall.h"
 #include "installer/window/form.h"
@@ -18,12 +19,13 @@ static int EntryPoint() {
     // Before the services make the own folder current: a relative log path is the caller's.
     const CommandLine commandLine = ParseCommandLine(shell::Utf8(GetCommandLineW()));
     if (commandLine.help || !commandLine.usageError.empty()) ui::EndProgram(ShowUsage(commandLine));
-    if (commandLine.silent) ui::QuietFatalStops(1);
+    if (commandLine.silent) ui::QuietFatalStops(exit_code::kFailed);
     ui::InitialiseServices(ProgramForms());
     if (commandLine.silent) ui::EndProgram(InstallSilently(commandLine));
     if (!commandLine.logPath.empty()) (void)OpenInstallLog(commandLine.logPath);  // left out when it cannot be opened
     RunInstallerWindow(commandLine.folder);
-    return 0;
+    // The window closed: done, whatever became of its run (the window told it).
+    ui::EndProgram(exit_code::kDone);
 }
 
 }  // namespace installer

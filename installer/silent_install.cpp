@@ -3,20 +3,21 @@
 #include "installer/engine/log.h"
 #include "installer/engine/finish_steps.h"
 #include "installer/engine/run.h"
+#include "installer/exit_codes.h"
 #include "installer/product.h"
-#include "services/ui/controls/drive_selector.h"
+#include "services/shell/shell.h"
 
 namespace installer {
 
 int InstallSilently(const CommandLine& commandLine) {
-    if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath)) return kUsageExitCode;
+    if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath)) return exit_code::kUsage;
     // Without /D=, the folder the window shows first: a new drive selector
     // selects the current directory's drive, which is the own folder's.
     const std::string folder = commandLine.folder.empty()
-                                   ? product::InstallFolderOn(std::string(1, ui::CurrentDirectoryDrive()))
+                                   ? product::InstallFolderOn(std::string(1, shell::CurrentDirectoryDrive()))
                                    : commandLine.folder;
     // No component window: no progress events, only the log's entries.
-    unpack::FailureInfo failure;
+    RunFailure failure;
     std::string registration, fault;
     // The shortcuts and the program's start come before the run deletes its backups.
     const InstallResult result = RunInstall(unpack::Unpacker{}, folder, &registration, &failure, {}, nullptr, [&] {
@@ -25,7 +26,7 @@ int InstallSilently(const CommandLine& commandLine) {
     });
     if (result != InstallResult::Installed) fault = InstallFailureReason(result, failure);
     LogResult(fault);
-    return fault.empty() ? 0 : 1;
+    return fault.empty() ? exit_code::kDone : exit_code::kFailed;
 }
 
 }  // namespace installer

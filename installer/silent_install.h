@@ -4,8 +4,8 @@
 namespace installer {
 
 // /S: the whole install without a window or a message box, after the
-// services have started. Returns the exit code: 0 installed, 1 the install
-// failed (the reason in the log), kUsageExitCode when the log cannot be opened.
+// services have started. Returns the exit code (exit_codes.h): done when
+// installed, failed (the reason in the log), or usage when the log cannot be opened.
 int InstallSilently(const CommandLine& commandLine);
 
 }  // namespace installer

@@ -147,13 +147,13 @@ limit_line() {
 }
 
 # one_file PAYLOAD: the installer carrying the payload's files (packed by
-# tolvane-pack; a file of the tree stands for the program).
+# tolvane-pack, which wants the program the installer starts: a stand-in of a
+# few bytes, which /S without /RUN never starts).
 one_file() {
-  local tree=$work/one-file-tree program
+  local tree=$work/one-file-tree
   rm -rf "$tree" && mkdir -p "$tree" && unzip -q "$work/$1.zip" -d "$tree"
-  # sed reads to the end: head would cut sort off, which pipefail counts as a failure.
-  program=$(cd "$tree" && find . -type f | LC_ALL=C sort | sed -n '1s#^\./##p')
-  "$pack" build --program "$program" "$tree" "$drive/setup/one-file.exe" --installer "$setup" >/dev/null
+  printf 'stand-in' >"$tree/Tolvane.exe"
+  "$pack" build "$tree" "$drive/setup/one-file.exe" --installer "$setup" >/dev/null
   rm -rf "$tree"
 }
 
@@ -186,8 +186,8 @@ for payload in ${BENCH_PAYLOADS:-big many}; do
   done
   diff -rq "$drive/nsis" "$drive/out" >/dev/null || { echo "bench: NSIS's tree differs from the unpacker's" >&2; exit 1; }
   # The last run into D:\tolv was the one-file installer's; beside the payload's
-  # tree an install leaves its record and its uninstaller.
-  diff -rq --exclude=.tolvane --exclude=uninstall.exe "$drive/tolv" "$drive/out" >/dev/null ||
+  # tree an install leaves its record, its uninstaller and the program's stand-in.
+  diff -rq --exclude=.tolvane --exclude=uninstall.exe --exclude=Tolvane.exe "$drive/tolv" "$drive/out" >/dev/null ||
     { echo "bench: the one-file install differs from the unpacker's tree" >&2; exit 1; }
   [ -f "$HOME/Desktop/Tolvane.lnk" ] || { echo "bench: the install wrote no shortcut" >&2; exit 1; }
   [ -f "$nsis_link" ] || { echo "bench: NSIS wrote no shortcut" >&2; exit 1; }

@@ -16,7 +16,7 @@
 namespace installer {
 
 InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
-                         unpack::FailureInfo* failure, const std::function<void()>& checking, RunStop* stop,
+                         RunFailure* failure, const std::function<void()>& checking, RunStop* stop,
                          const std::function<void()>& installed) {
     *failure = {};
     const PayloadPlace place = LocatePayload();
@@ -26,49 +26,52 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
         if (checking) checking();
         checked = OpenCheckedPayload(place);
         if (!checked) {
-            *failure = {unpack::Failure::None, place.path};
+            *failure = UnpackFailure(unpack::Failure::None, place.path);
             return InstallResult::PayloadDamaged;
         }
     }
     FolderLock lock(folder);
     if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held) {
-        *failure = {unpack::Failure::None, folder};
+        *failure = UnpackFailure(unpack::Failure::None, folder);
         return taken == FolderLock::Taken::Busy ? InstallResult::FolderBusy : InstallResult::FolderNotLocked;
     }
     if (stop && !stop->Begin()) {
-        *failure = {unpack::Failure::Stopped, folder};
+        *failure = UnpackFailure(unpack::Failure::Stopped, folder);
         return InstallResult::NotInstalled;
     }
     // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
     // anything else in it is read.
     std::vector<std::string> untrusted;
-    const unpack::FailureInfo unready = PrepareInstallFolder(folder, &untrusted);
+    RunFailure unready = PrepareInstallFolder(folder, &untrusted);
     for (const std::string& path : untrusted) LogUntrusted(path);
-    if (unready.kind != unpack::Failure::None) {
-        *failure = unready;
+    if (unready.Failed()) {
+        *failure = std::move(unready);
         return InstallResult::NotInstalled;
     }
     std::optional<std::vector<unpack::ListedEntry>> entries =
         checked ? unpack::ListEntries(checked->range, folder) : unpack::ListEntries(place.path, folder);
     if (entries) {
         if (const std::optional<SpaceShortfall> space = FindSpaceShortfall(folder, *entries)) {
-            *failure = {unpack::Failure::NoSpace, folder, space->needed, space->available};
+            *failure = UnpackFailure(unpack::Failure::NoSpace, folder);
+            failure->needed = space->needed;
+            failure->available = space->available;
             return InstallResult::NotInstalled;
         }
     }
     // An archive that cannot be listed is left to the unpack, which reports it.
     InstallTransaction transaction(folder, entries ? std::move(*entries) : std::vector<unpack::ListedEntry>{}, stop);
-    if (!transaction.Begin(failure) && failure->kind != unpack::Failure::None) return InstallResult::NotInstalled;
+    if (!transaction.Begin(failure) && failure->Failed()) return InstallResult::NotInstalled;
     unpacker.entryDone = LogEntry;
     unpacker.beforeEntry = [&transaction](uint32_t index, const unpack::EntryInfo& entry) {
         return transaction.BeforeEntry(index, entry);
     };
     auto result = static_cast<InstallResult>(checked ? unpack::UnpackArchive(unpacker, checked->range, folder, failure)
                                                      : unpack::UnpackArchive(unpacker, place.path, folder, failure));
+    if (failure->kind == unpack::Failure::Refused) failure->own = transaction.Refusal();
     if (result == InstallResult::Installed && !transaction.Commit()) {
         result = InstallResult::NotInstalled;
-        *failure = stop && stop->Requested() ? unpack::FailureInfo{unpack::Failure::Stopped, folder}
-                                 : unpack::FailureInfo{unpack::Failure::FileNotWritten, InstallDataFolder(folder)};
+        *failure = stop && stop->Requested() ? UnpackFailure(unpack::Failure::Stopped, folder)
+                                             : UnpackFailure(unpack::Failure::FileNotWritten, InstallDataFolder(folder));
     }
     if (result != InstallResult::Installed) {
         transaction.RollBack();

@@ -1,6 +1,7 @@
 #pragma once
 // The install run that the window and the install without a window share.
 // Texts are in UTF-8.
+#include "installer/engine/run_failure.h"
 #include "installer/engine/run_result.h"
 #include "installer/engine/run_stop.h"
 #include "services/unpack/unpack.h"
@@ -34,7 +35,7 @@ namespace installer {
 //     let the lock go. A run ended before then leaves them to the next run.
 // The result line of the log is the caller's.
 InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, std::string* registration,
-                         unpack::FailureInfo* failure, const std::function<void()>& checking = {},
+                         RunFailure* failure, const std::function<void()>& checking = {},
                          RunStop* stop = nullptr, const std::function<void()>& installed = {});
 
 }  // namespace installer

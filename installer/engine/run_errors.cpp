@@ -11,10 +11,16 @@ uint64_t InMegabytes(uint64_t bytes, bool up) {
 }
 }  // namespace
 
-std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo& failure) {
+std::string InstallFailureReason(InstallResult result, const RunFailure& failure) {
     if (result == InstallResult::FolderNotLocked) return texts::kFolderNotLocked + failure.path;
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
     if (result == InstallResult::FolderBusy) return texts::kFolderBusy;
+    switch (failure.own) {
+    case InstallerFailure::FolderNotSecured: return texts::kFolderNotSecured + failure.path;
+    case InstallerFailure::BookkeepingDamaged: return texts::kBookkeepingDamaged + failure.path;
+    case InstallerFailure::LinkInFolder: return texts::kLinkInFolder + failure.path;
+    case InstallerFailure::None: break;
+    }
     std::string reason;
     switch (result == InstallResult::NoPayload ? unpack::Failure::ArchiveMissing : failure.kind) {
     case unpack::Failure::ArchiveMissing: reason = texts::kPayloadMissing + failure.path; break;
@@ -30,15 +36,14 @@ std::string InstallFailureReason(InstallResult result, const unpack::FailureInfo
                  std::to_string(InMegabytes(failure.available, false)) + texts::kNoSpaceEnd;
         break;
     case unpack::Failure::Stopped: reason = texts::kCancelled; break;
-    case unpack::Failure::FolderNotSecured: reason = texts::kFolderNotSecured + failure.path; break;
-    case unpack::Failure::BookkeepingDamaged: reason = texts::kBookkeepingDamaged + failure.path; break;
-    case unpack::Failure::LinkInFolder: reason = texts::kLinkInFolder + failure.path; break;
+    // Refused: only with the installer's own reason, above.
+    case unpack::Failure::Refused:
     case unpack::Failure::None: reason = texts::kUnpackNotStarted; break;
     }
     return reason;
 }
 
-std::string InstallErrorText(InstallResult result, const unpack::FailureInfo& failure) {
+std::string InstallErrorText(InstallResult result, const RunFailure& failure) {
     // Neither another drive nor another try helps: only another download.
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
     // The reason says what to do.

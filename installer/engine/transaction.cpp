@@ -54,7 +54,7 @@ InstallTransaction::InstallTransaction(std::string folder, std::vector<unpack::L
     for (const RecordedItem& item : items) relative_.push_back(item.path);
 }
 
-bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
+bool InstallTransaction::Begin(RunFailure* failure) {
     const bool made = !unpack::PathExists(folder_);
     if (made && !MakeInstallFolder(folder_)) return false;
     if (!made) ListExisting();
@@ -63,7 +63,7 @@ bool InstallTransaction::Begin(unpack::FailureInfo* failure) {
     begun_ = journal_.Open(folder_, made) && (made || StartBackups());
     if (!begun_) {
         // Nothing but the bookkeeping was made: the journal names what there is to undo.
-        *failure = {unpack::Failure::FileNotWritten, InstallDataFolder(folder_)};
+        *failure = UnpackFailure(unpack::Failure::FileNotWritten, InstallDataFolder(folder_));
         journal_.Close();
         (void)SettleJournal(folder_);
     }
@@ -224,8 +224,10 @@ unpack::EntryAnswer InstallTransaction::BeforeEntry(uint32_t index, const unpack
     // Nothing is written, moved or listed through a link: one found where the entry goes ends the run.
     const auto there = existing_.find(PathKey(relative_[index]));
     if (!links_.FirstLink(relative_[index], false).empty() ||
-        (there != existing_.end() && (there->second.attributes & FILE_ATTRIBUTE_REPARSE_POINT)))
-        return {unpack::Failure::LinkInFolder};
+        (there != existing_.end() && (there->second.attributes & FILE_ATTRIBUTE_REPARSE_POINT))) {
+        refusal_ = InstallerFailure::LinkInFolder;
+        return {unpack::Failure::Refused};
+    }
     if (index >= journaled_ && !JournalBatch(index)) return {unpack::Failure::FileNotWritten};
     if (overwrites_.count(index)) return Overwrite(index, entry);
     return moves_.count(index) ? MoveAside(index, entry) : unpack::EntryAnswer{};

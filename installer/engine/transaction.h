@@ -18,6 +18,7 @@
 #include "installer/engine/bookkeeping/journal.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/bookkeeping/overwrite_copy.h"
+#include "installer/engine/run_failure.h"
 #include "installer/engine/run_stop.h"
 #include "installer/engine/unchanged_file.h"
 #include "services/unpack/entry_list.h"
@@ -34,10 +35,12 @@ public:
     // Before the first change: makes the install folder when it is missing and starts the journal. False
     // when the folder cannot be made (the unpack then reports it) or the journal cannot be written (the
     // failure's path says where).
-    bool Begin(unpack::FailureInfo* failure);
+    bool Begin(RunFailure* failure);
     // The unpacker's beforeEntry: names the next entries in the journal when they are not yet, and moves
     // the file that entry index replaces into its backup, or keeps it when it already is the entry.
     unpack::EntryAnswer BeforeEntry(uint32_t index, const unpack::EntryInfo& entry);
+    // Why BeforeEntry refused the entry it answered with Failure::Refused.
+    InstallerFailure Refusal() const { return refusal_; }
     // After every entry was written: the record, then the previous install's stale files go. False when
     // the run was stopped or the record cannot be written; the caller then rolls back.
     bool Commit();
@@ -60,6 +63,7 @@ private:
     std::vector<unpack::ListedEntry> entries_;
     std::vector<std::string> relative_;  // each entry's path below the folder, without a trailing "\"
     RunStop* stop_;
+    InstallerFailure refusal_ = InstallerFailure::None;
     JournalWriter journal_;
     LinkCheck links_;
     std::string backupFolder_;  // this run's own, in full

@@ -6,6 +6,7 @@
 #include "installer/engine/log.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/system/registration.h"
+#include "installer/exit_codes.h"
 #include "installer/product.h"
 #include "installer/texts.h"
 #include "installer/uninstall/uninstall_cleanup.h"
@@ -27,11 +28,11 @@ struct Uninstall {
         if (!silent)
             (void)MessageBoxW(nullptr, shell::Utf16(text).c_str(), shell::Utf16(product::kBoxTitle).c_str(), icon | MB_OK);
     }
-    // The run's end when something stopped it: told, logged, exit code 1.
+    // The run's end when something stopped it: told, logged, failed.
     int Fail(const std::string& reason, const std::string& text) const {
         LogUninstallResult(reason);
         Tell(text, MB_ICONERROR);
-        return 1;
+        return exit_code::kFailed;
     }
 };
 
@@ -59,7 +60,7 @@ int RemoveInstall(const Uninstall& run) {
     if (!run.silent && MessageBoxW(nullptr, shell::Utf16(texts::kConfirmUninstall).c_str(),
                                    shell::Utf16(product::kBoxTitle).c_str(), MB_ICONQUESTION | MB_YESNO) != IDYES) {
         LogUninstallResult(texts::kAnsweredNo);
-        return 1;
+        return exit_code::kFailed;
     }
     const std::string program = run.folder + "\\" + product::kProgramFile;
     if (shell::ProgramRuns(program))
@@ -69,8 +70,7 @@ int RemoveInstall(const Uninstall& run) {
     std::vector<std::string> untrusted;
     if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held)
         reason = taken == FolderLock::Taken::Busy ? std::string(texts::kFolderBusy) : texts::kFolderNotLocked + run.folder;
-    else if (const unpack::FailureInfo unready = PrepareInstallFolder(run.folder, &untrusted);
-             unready.kind != unpack::Failure::None)
+    else if (const RunFailure unready = PrepareInstallFolder(run.folder, &untrusted); unready.Failed())
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
     for (const std::string& path : untrusted) LogUntrusted(path);
@@ -98,7 +98,7 @@ int RemoveInstall(const Uninstall& run) {
     }
     LogUninstallResult({});
     run.Tell(texts::kUninstalled, MB_ICONINFORMATION);
-    return 0;
+    return exit_code::kDone;
 }
 
 }  // namespace
@@ -107,10 +107,10 @@ int RunUninstaller(const std::vector<ui::FormTemplate>& forms) {
     const CommandLine commandLine = ParseCommandLine(shell::Utf8(GetCommandLineW()), true);
     if (!commandLine.cleanup.empty()) return FinishCleanup(commandLine.cleanup);
     if (commandLine.help || !commandLine.usageError.empty()) return ShowUsage(commandLine);
-    if (commandLine.silent) ui::QuietFatalStops(1);
+    if (commandLine.silent) ui::QuietFatalStops(exit_code::kFailed);
     // A log that cannot be opened is a usage error without a window, and left out with one.
     if (!commandLine.logPath.empty() && !OpenInstallLog(commandLine.logPath) && commandLine.silent)
-        return kUsageExitCode;
+        return exit_code::kUsage;
     ui::InitialiseServices(forms);  // OLE, for the shortcut
     return RemoveInstall(Uninstall{commandLine.silent, shell::OwnFolder()});
 }

@@ -8,9 +8,9 @@ namespace installer {
 
 // The uninstaller's program, from the entry point: the uninstall of the install
 // in its own folder, asked for and told in message boxes, or with /S without
-// any; or, with /CLEANUP=, the copy that finishes it. Returns the exit code:
-// 0 removed, 1 not removed (refused, failed, or answered No), kUsageExitCode
-// for a usage error. forms: the program's, which the services are started
+// any; or, with /CLEANUP=, the copy that finishes it. Returns the exit code
+// (exit_codes.h): done when removed, failed when not (refused, failed, or
+// answered No), usage for a usage error. forms: the program's, which the services are started
 // with; the uninstaller shows none of them.
 int RunUninstaller(const std::vector<ui::FormTemplate>& forms);
 

@@ -1,6 +1,7 @@
 #include "installer/uninstall/uninstall_cleanup.h"
 #include "installer/engine/bookkeeping/record.h"
 #include "installer/engine/system/registration.h"
+#include "installer/exit_codes.h"
 #include "installer/uninstall/uninstall_removal.h"
 #include "installer/engine/system/uninstaller_image.h"
 #include "installer/product.h"
@@ -120,20 +121,22 @@ bool StartCleanup() {
 int FinishCleanup(const std::string& cleanup) {
     uintptr_t processValue = 0, fileValue = 0;
     char end = '\0';
-    if (std::sscanf(cleanup.c_str(), "%" SCNxPTR ",%" SCNxPTR "%c", &processValue, &fileValue, &end) != 2) return 1;
+    if (std::sscanf(cleanup.c_str(), "%" SCNxPTR ",%" SCNxPTR "%c", &processValue, &fileValue, &end) != 2)
+        return exit_code::kFailed;
     const HANDLE process = reinterpret_cast<HANDLE>(processValue);
     const HANDLE ownFile = reinterpret_cast<HANDLE>(fileValue);
     // Only the uninstaller of an install is finished: a process whose program
     // is uninstall.exe beside an install record.
     wchar_t image[MAX_PATH];
     DWORD length = MAX_PATH;
-    if (GetProcessId(process) == 0 || !QueryFullProcessImageNameW(process, 0, image, &length)) return 1;
+    if (GetProcessId(process) == 0 || !QueryFullProcessImageNameW(process, 0, image, &length))
+        return exit_code::kFailed;
     const std::string uninstaller = shell::Utf8({image, length});
     const std::string folder = Parent(uninstaller);
     if (folder.empty() || !shell::EqualIgnoringCase(uninstaller.substr(folder.size() + 1), product::kUninstallerFile) ||
         !ReadInstallRecord(folder))
-        return 1;
-    if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return 1;
+        return exit_code::kFailed;
+    if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) return exit_code::kFailed;
     // The system may hold the ended program's file for a moment longer.
     for (int attempt = 0; attempt < 50 && !DeleteFileW(shell::Utf16(uninstaller).c_str()) &&
                           GetLastError() != ERROR_FILE_NOT_FOUND;
@@ -142,7 +145,7 @@ int FinishCleanup(const std::string& cleanup) {
     RemoveInstallData(folder);
     (void)RemoveDirectoryW(shell::Utf16(folder).c_str());
     RemoveOwnFolder(ownFile);
-    return 0;
+    return exit_code::kDone;
 }
 
 }  // namespace installer

@@ -13,8 +13,8 @@ namespace installer {
 bool StartCleanup();
 
 // The copy's work; the switch's value names the uninstaller's process and the
-// copy's own file. Returns the copy's exit code: 0 done, 1 the switch did not
-// come from an uninstaller of an install.
+// copy's own file. Returns the copy's exit code (exit_codes.h): done, or failed
+// when the switch did not come from an uninstaller of an install.
 int FinishCleanup(const std::string& cleanup);
 
 }  // namespace installer

@@ -1,7 +1,6 @@
 #include "installer/window/form.h"
 #include "installer/window/handlers.h"
 #include "installer/texts.h"
-#include "installer/window/taskbar_progress.h"
 
 namespace installer {
 

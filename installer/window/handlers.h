@@ -15,6 +15,8 @@ std::optional<int32_t> OnCloseButton(const ui::EventArgs&);
 std::optional<int32_t> OnMinimiseButton(const ui::EventArgs&);
 // UI thread (installer_window.cpp): Esc and every other close of the window.
 std::optional<int32_t> OnQueryClose(const ui::EventArgs&);
+// UI thread (taskbar_progress.cpp): the shell made the window's taskbar button; the interface to it is made now.
+std::optional<int32_t> OnTaskbarButton(const ui::EventArgs&);
 // UI thread (window_run.cpp): the install button; runs the install and takes
 // the window's messages until it ends.
 std::optional<int32_t> OnInstall(const ui::EventArgs&);

@@ -3,6 +3,7 @@
 #include <shobjidl.h>
 
 #include "installer/window/form.h"
+#include "installer/window/handlers.h"
 #include "services/shell/com_ptr.h"
 #include "services/ui/services.h"
 

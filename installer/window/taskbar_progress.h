@@ -3,14 +3,11 @@
 // The shell makes the button after the window; until it says so, and when the
 // taskbar interface cannot be made (an older Windows, no shell), nothing is
 // shown, and nothing is missed: the button shows only the newest state.
-#include "services/ui/form.h"
+#include <cstdint>
 
 namespace installer {
 
 enum class TaskbarProgress { None, Checking, Unpacking, Error };
-
-// The window's taskbar button event: the interface is made now.
-std::optional<int32_t> OnTaskbarButton(const ui::EventArgs&);
 
 // Shows the state on the button; percent (0..100) only while unpacking. A
 // state and percent already shown are not sent again.

@@ -18,6 +18,7 @@
 #include "services/shell/shell.h"
 #include "services/shell/wide.h"
 #include "services/ui/controls/archive_unpacker.h"
+#include "services/unpack/current_entry.h"
 #include "services/ui/services.h"
 #include <atomic>
 #include <memory>
@@ -32,7 +33,7 @@ struct InstallRun {
     std::string folder;
     std::string programFile;
     std::atomic<InstallResult> result{InstallResult::NotInstalled};
-    unpack::FailureInfo failure;  // written before result, read after done
+    RunFailure failure;  // written before result, read after done
     std::string registration;     // likewise
     std::atomic<bool> ended{false};
     RunStop stop;         // the window closed: the run stops after its entry and is undone
@@ -64,7 +65,7 @@ void EndRun(InstallRun& run, bool complete) {
 DWORD WINAPI UnpackJob(void* parameter) {
     const std::shared_ptr<InstallRun> run = *std::unique_ptr<std::shared_ptr<InstallRun>>(
         static_cast<std::shared_ptr<InstallRun>*>(parameter));
-    unpack::FailureInfo failure;
+    RunFailure failure;
     std::string registration;
     // Decided in the run's commit: a close after that lets the run finish. The user waits for no more
     // than the program's start and the window's close: the run deletes its backups after them.

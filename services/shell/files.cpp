@@ -13,6 +13,13 @@ bool PathExists(const std::string& path) {
     return static_cast<bool>(search);
 }
 
+char CurrentDirectoryDrive() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+    if (length < 2 || length >= MAX_PATH || folder[1] != L':' || folder[0] >= 0x80) return '@';
+    return static_cast<char>(folder[0] >= L'a' && folder[0] <= L'z' ? folder[0] - L'a' + L'A' : folder[0]);
+}
+
 bool CreateFolder(const std::string& path) {
     return CreateDirectoryW(Utf16(path).c_str(), nullptr) != FALSE;
 }

@@ -14,6 +14,10 @@ namespace shell {
 // folder; wildcards count; a trailing backslash or a drive root finds nothing.
 bool PathExists(const std::string& path);
 
+// The upper-case drive letter of the current directory, or '@' when it has
+// none (a UNC path).
+char CurrentDirectoryDrive();
+
 // Creates the last level of the path only; false when it exists already or
 // its parent is missing.
 bool CreateFolder(const std::string& path);

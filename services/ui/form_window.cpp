@@ -1,5 +1,6 @@
 #include "services/ui/form_window.h"
 #include "services/shell/dll_search.h"
+#include "services/ui/controls/make_control.h"
 #include "services/ui/layout.h"
 #include "services/ui/state.h"
 #include "services/ui/taskbar_button.h"

@@ -117,7 +117,7 @@ void FatalStop(const std::string& what) {
         (void)MessageBoxW(nullptr, shell::Utf16("程序运行时发生错误，将要退出。\n\n" + what).c_str(),
                           shell::Utf16("运行时错误").c_str(), MB_ICONERROR);
     s.exitRoutines.clear();
-    EndProgram(s.quietFatalStopCode.value_or(-1));
+    EndProgram(s.quietFatalStopCode.value_or(kFatalStopExitCode));
 }
 
 void QuietFatalStops(int exitCode) { State().quietFatalStopCode = exitCode; }

@@ -43,7 +43,8 @@ struct RaiseResult {
 RaiseResult RaiseEvent(ControlAddress address, int event, const EventArgs& args = {});
 
 [[noreturn]] void EndProgram(int exitCode);
-// A run-time failure: error box, then exit code -1 without the exit routines.
+constexpr int kFatalStopExitCode = -1;
+// A run-time failure: error box, then kFatalStopExitCode without the exit routines.
 [[noreturn]] void FatalStop(const std::string& what);
 // For a program that must show nothing: from now on a fatal stop shows no box
 // and ends with this exit code.

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "services/unpack/unpack.h"
-
 namespace unpack {
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/unpack/unpack.h"
+#include "services/unpack/archive_range.h"
 
 namespace unpack {
 

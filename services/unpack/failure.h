@@ -10,13 +10,11 @@ namespace unpack {
 // FileInUse: another process has the entry's file open.
 // NoSpace: the payload does not fit on the volume (found before the run).
 // Stopped: the caller's beforeEntry stopped the run.
-// FolderNotSecured: the install folder's owner and access could not be set.
-// BookkeepingDamaged: the installer's journal or record in the folder breaks
-// its rules; nothing it names was touched.
-// LinkInFolder: a link lies where the run would have gone through it.
+// Refused: the caller's beforeEntry refused the entry, for a reason of its own,
+// which the caller keeps.
 enum class Failure {
     None, ArchiveMissing, FolderNotMade, NotAnArchive, EntryUnreadable, UnsafeName, FileNotWritten, FileInUse,
-    DataCorrupt, NoSpace, Stopped, FolderNotSecured, BookkeepingDamaged, LinkInFolder
+    DataCorrupt, NoSpace, Stopped, Refused
 };
 
 // What went wrong in a run whose result is not 1, for the installer's error message.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/shell/handle.h"
+#include "services/unpack/archive_range.h"
 #include "services/unpack/failure.h"
 
 namespace unpack {
@@ -42,20 +43,8 @@ struct Unpacker {
 int UnpackArchive(const Unpacker& unpacker, const std::string& archivePath, const std::string& destination,
                   FailureInfo* failure = nullptr);
 
-// An archive that is bytes [offset, offset + length) of a file the caller
-// has open and keeps open for the call; nothing outside them is read.
-struct ArchiveRange {
-    HANDLE file = INVALID_HANDLE_VALUE;
-    uint64_t offset = 0;
-    uint64_t length = 0;
-    std::string name;  // the file's path, for failures
-};
-
 // The same over a range: 1 or 0 as above (the file is there).
 int UnpackArchive(const Unpacker& unpacker, const ArchiveRange& archive, const std::string& destination,
                   FailureInfo* failure = nullptr);
-
-// The destination path of the entry most recently reported, by any run of the process.
-std::string CurrentEntry();
 
 }  // namespace unpack

@@ -83,6 +83,7 @@ tolvane_unmap_drive() {
 tolvane_restart_server() {
   local try log=$TOLVANE_OUTPUT/restart.out
   : >"$log"
+  tolvane_spy_stop
   for try in 1 2; do
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
@@ -101,6 +102,7 @@ tolvane_restart_server() {
 # (96 is 100 %, 144 is 150 %); tolvane_cleanup goes back to 96. Wine reads it when a
 # program starts, for the whole prefix: tests using it are RUN_SERIAL.
 tolvane_use_dpi() {
+  tolvane_spy_stop
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
     >"$TOLVANE_OUTPUT/reg.out" 2>&1 || { cat "$TOLVANE_OUTPUT/reg.out" >&2; return 1; }
   TOLVANE_DPI=$1
@@ -140,18 +142,58 @@ tolvane_start() {
   TOLVANE_STARTED+=("$TOLVANE_PID")
 }
 
-# tolvane_wait_exit PID [TIMEOUT=10]: wait for a started program; prints and sets TOLVANE_EXIT, its exit code's low byte (-1 gives 255). Not in $( ).
-tolvane_wait_exit() {
-  local pid=$1 state deadline
-  # Microseconds on the clock, not counted sleeps: tests time programs with it.
-  deadline=$((${EPOCHREALTIME//[!0-9]/} + ${2:-10} * 1000000))
-  while state=$(ps -o stat= -p "$pid") && [ "${state:0:1}" != Z ]; do
-    [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || { echo "process $pid still runs after ${2:-10} s" >&2; return 1; }
-    sleep 0.05
+# tolvane_ceiling [SECONDS]: the fail-safe limit of a wait: SECONDS, but never less than
+# TOLVANE_CEILING (60). Waits end on the thing they wait for; the limit only stops a test
+# that would otherwise hang, and a loaded machine never reaches it.
+TOLVANE_CEILING=${TOLVANE_CEILING:-60}
+# A TIMEOUT of 0 stays 0: one look, no wait.
+tolvane_ceiling() {
+  local seconds=${1:-}
+  if [ "$seconds" = 0 ] || { [ -n "$seconds" ] && [ "${seconds%.*}" -ge "$TOLVANE_CEILING" ]; } 2>/dev/null; then
+    echo "${seconds%.*}"
+  else
+    echo "$TOLVANE_CEILING"
+  fi
+}
+
+# tolvane_until SECONDS COMMAND...: run COMMAND until it succeeds, within tolvane_ceiling SECONDS;
+# when it never does, its last try's complaint is shown. Between tries the shell waits 0.1 s
+# in a builtin read, which costs no process.
+tolvane_until() {
+  local deadline nap
+  deadline=$((${EPOCHREALTIME//[!0-9]/} + $(tolvane_ceiling "$1") * 1000000))
+  exec {nap}<> <(:)
+  until "${@:2}" 2>/dev/null; do
+    if [ "${EPOCHREALTIME//[!0-9]/}" -ge "$deadline" ]; then
+      exec {nap}<&-
+      "${@:2}"
+      return
+    fi
+    read -r -t 0.1 -u "$nap" _
   done
-  wait "$pid"
-  TOLVANE_EXIT=$?
-  echo "$TOLVANE_EXIT"
+  exec {nap}<&-
+}
+
+# tolvane_wait_exit PID [TIMEOUT]: wait for a started program; prints and sets TOLVANE_EXIT, its exit
+# code's low byte (-1 gives 255). Not in $( ). The shell blocks until the program ends or a timer of
+# tolvane_ceiling TIMEOUT seconds runs out, whichever is first.
+tolvane_wait_exit() {
+  local pid=$1 limit timer ended status
+  limit=$(tolvane_ceiling "${2:-}")
+  if [ -d "/proc/$pid" ]; then
+    sleep "$limit" </dev/null >/dev/null 2>&1 &
+    timer=$!
+    wait -n -p ended "$pid" "$timer"
+    status=$?
+    { kill -KILL "$timer" && wait "$timer"; } 2>/dev/null
+    [ "${ended:-}" = "$pid" ] || { echo "process $pid still runs after $limit s" >&2; return 1; }
+  else
+    # Already ended, and reaped by the shell, which keeps its status.
+    wait "$pid"
+    status=$?
+  fi
+  TOLVANE_EXIT=$status
+  echo "$status"
 }
 
 # winpath PATH: the Linux path as Wine's Z: drive names it.
@@ -166,15 +208,20 @@ tolvane_exact() {
 
 # tolvane_search TIMEOUT TEXT FIELDS...: wait for a visible window whose FIELDS (--name, --class) match TEXT exactly; print the first.
 tolvane_search() {
-  local ticks=$(($1 * 10)) pattern found
+  local pattern found
   pattern=$(tolvane_exact "$2")
-  while :; do
-    found=$(xdotool search --onlyvisible "${@:3}" "$pattern" 2>/dev/null | head -n 1)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    [ "$ticks" -gt 0 ] || { echo "no visible window with ${*:3} $2 after $1 s" >&2; tolvane_list_windows >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.1
-  done
+  if tolvane_until "$1" tolvane_search_once "$pattern" "${@:3}"; then
+    echo "$TOLVANE_FOUND"
+    return 0
+  fi
+  echo "no visible window with ${*:3} $2 after $(tolvane_ceiling "$1") s" >&2
+  tolvane_list_windows >&2
+  return 1
+}
+# tolvane_search_once PATTERN FIELDS...: one look; the window found in TOLVANE_FOUND.
+tolvane_search_once() {
+  TOLVANE_FOUND=$(xdotool search --onlyvisible "${@:2}" "$1" 2>/dev/null | head -n 1)
+  [ -n "$TOLVANE_FOUND" ]
 }
 
 # tolvane_list_windows: the visible windows, with their titles, and the last started program's errors,
@@ -212,14 +259,15 @@ tolvane_shot() {
 # tolvane_x_watch_stop is counted: a marker property set on the root window
 # before and after makes sure that the watch saw everything in between.
 tolvane_x_mark() {
-  local marks ticks=100
+  local marks
   marks=$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")
   # Set again until seen: the watch may not listen yet.
-  until xprop -root -f _TOLVANE_MARK 8s -set _TOLVANE_MARK "$ticks" && sleep 0.05 &&
-        [ "$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")" -gt "$marks" ]; do
-    [ "$ticks" -gt 0 ] || { echo "the X watch does not answer" >&2; return 1; }
-    ticks=$((ticks - 1))
-  done
+  tolvane_until 10 tolvane_x_marked "$marks" || { echo "the X watch does not answer" >&2; return 1; }
+}
+# tolvane_x_marked COUNT: sets the marker; the watch has seen more than COUNT marks.
+tolvane_x_marked() {
+  xprop -root -f _TOLVANE_MARK 8s -set _TOLVANE_MARK "$EPOCHREALTIME" &&
+    [ "$(grep -c '_TOLVANE_MARK' "$TOLVANE_OUTPUT/xev.out")" -gt "$1" ]
 }
 tolvane_x_watch_start() {
   : >"$TOLVANE_OUTPUT/xev.out"
@@ -246,19 +294,20 @@ tolvane_mouse_down() { xdotool mousedown 1; }
 # tolvane_mouse_up: release the left button.
 tolvane_mouse_up() { xdotool mouseup 1; }
 
-# tolvane_click X Y: left click at X, Y, with short pauses so the program sees each step.
+# tolvane_click X Y: left click at X, Y, paced so that the program sees each step as a person's
+# would be (the pauses shape the input, they wait for nothing); one xdotool process.
 tolvane_click() {
-  xdotool mousemove "$1" "$2" && sleep 0.05 && xdotool mousedown 1 && sleep 0.05 && xdotool mouseup 1 && sleep 0.05
+  xdotool mousemove "$1" "$2" sleep 0.05 mousedown 1 sleep 0.05 mouseup 1 sleep 0.05
 }
 
 # tolvane_drag X1 Y1 X2 Y2: press at X1, Y1, move in five steps to X2, Y2, release.
+# Paced as tolvane_click is; one xdotool process.
 tolvane_drag() {
-  local i
-  xdotool mousemove "$1" "$2" && sleep 0.05 && xdotool mousedown 1 && sleep 0.1 || return 1
+  local i steps=()
   for i in 1 2 3 4 5; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 5)) $(($2 + ($4 - $2) * i / 5)) && sleep 0.05 || return 1
+    steps+=(mousemove $(($1 + ($3 - $1) * i / 5)) $(($2 + ($4 - $2) * i / 5)) sleep 0.05)
   done
-  xdotool mouseup 1 && sleep 0.05
+  xdotool mousemove "$1" "$2" sleep 0.05 mousedown 1 sleep 0.1 "${steps[@]}" mouseup 1 sleep 0.05
 }
 
 # tolvane_key KEYSPEC...: press keys as xdotool names them (Escape, shift+Escape, Tab, space).
@@ -266,11 +315,51 @@ tolvane_key() { xdotool key "$@"; }
 
 # --- Message boxes (X shows their texts only as pixels; winspy reads them from inside Wine) ---
 
-# Runs tolvane-winspy (built if missing) with ARGS; its UTF-8 output goes to a file.
+# Runs tolvane-winspy (built if missing) with ARGS; its UTF-8 output goes to winspy.out, its
+# complaints to winspy.err. The request goes to the script's running winspy (tolvane_spy_start)
+# when there is one, else to a winspy of its own.
 tolvane_winspy() {
-  local exe=$TOLVANE_BUILD/tolvane-winspy.exe
+  local exe=$TOLVANE_BUILD/tolvane-winspy.exe line code= IFS=$'\t'
+  # The request is written from a subshell: a winspy that has just ended (a restarted
+  # wineserver ends every Wine program) would take the script down with SIGPIPE.
+  if tolvane_spy_running && (printf '%s\n' "$*" >&"${TOLVANE_SPY[1]}") 2>/dev/null; then
+    : >"$TOLVANE_OUTPUT/winspy.out"
+    while IFS= read -r -t "$TOLVANE_CEILING" -u "${TOLVANE_SPY[0]}" line; do
+      [ "${line:0:1}" = $'\x1e' ] && { code=${line:1}; break; }
+      printf '%s\n' "$line" >>"$TOLVANE_OUTPUT/winspy.out"
+    done
+    cp "$TOLVANE_OUTPUT/winspy-serve.err" "$TOLVANE_OUTPUT/winspy.err"
+    : >"$TOLVANE_OUTPUT/winspy-serve.err"
+    [ -n "$code" ] && return "$code"
+    # Ended or stuck: its answer must not become the next request's.
+    kill -KILL "$TOLVANE_SPY_PID" 2>/dev/null
+    echo "winspy did not answer: $*" >>"$TOLVANE_OUTPUT/winspy.err"
+  fi
   [ -f "$exe" ] || cmake --build "$TOLVANE_BUILD" --target tolvane-winspy >&2 || return 1
   wine "$exe" "$@" >"$TOLVANE_OUTPUT/winspy.out" 2>"$TOLVANE_OUTPUT/winspy.err"
+}
+
+# tolvane_spy_start: start one winspy that answers the script's looks from now on (a Wine
+# program started for each look costs more than the look). From the script's own shell, not
+# in $( ); again after the wineserver was restarted or the display scale changed.
+tolvane_spy_start() {
+  local exe=$TOLVANE_BUILD/tolvane-winspy.exe
+  tolvane_spy_running && return 0
+  [ -f "$exe" ] || cmake --build "$TOLVANE_BUILD" --target tolvane-winspy >&2 || return 1
+  : >"$TOLVANE_OUTPUT/winspy-serve.err"
+  coproc TOLVANE_SPY { exec wine "$exe" serve 2>>"$TOLVANE_OUTPUT/winspy-serve.err"; }
+  TOLVANE_STARTED+=("$TOLVANE_SPY_PID")
+}
+tolvane_spy_running() {
+  local state
+  [ -n "${TOLVANE_SPY_PID:-}" ] && [ -n "${TOLVANE_SPY[1]:-}" ] &&
+    read -r _ _ state _ <"/proc/$TOLVANE_SPY_PID/stat" 2>/dev/null && [ "$state" != Z ]
+}
+# tolvane_spy_stop: end the script's winspy; later looks start a winspy each until tolvane_spy_start.
+tolvane_spy_stop() {
+  tolvane_spy_running || return 0
+  { kill -KILL "$TOLVANE_SPY_PID" && wait "$TOLVANE_SPY_PID"; } 2>/dev/null
+  unset TOLVANE_SPY TOLVANE_SPY_PID
 }
 
 # tolvane_find_msgbox TITLE [TIMEOUT=10]: print the id of the visible message box titled TITLE.
@@ -278,25 +367,24 @@ tolvane_find_msgbox() {
   tolvane_search "${2:-10}" "$1" --name
 }
 
-# tolvane_msgbox_text WID: print the message box's texts in UTF-8, one line each.
+# tolvane_msgbox_text WID: print the message box's texts in UTF-8, one line each. X may show the
+# box a moment before Wine lists it among the windows (seen under load): the look waits for that.
 tolvane_msgbox_text() {
   local title
   title=$(xdotool getwindowname "$1") || return 1
-  tolvane_winspy texts "$title" || { echo "no message box titled $title" >&2; return 1; }
+  tolvane_until 10 tolvane_winspy texts "$title" || { echo "no message box titled $title" >&2; return 1; }
   cat "$TOLVANE_OUTPUT/winspy.out"
 }
 
 # tolvane_dismiss_msgbox WID [BUTTON=ok]: press OK (or yes, no) on the message box and wait until it is gone.
 tolvane_dismiss_msgbox() {
-  local title ticks=50
+  local title
   title=$(xdotool getwindowname "$1") || return 1
-  tolvane_winspy "${2:-ok}" "$title" || { echo "no message box titled $title" >&2; return 1; }
-  while xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; do
-    [ "$ticks" -gt 0 ] || { echo "message box $title still shown" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.1
-  done
+  tolvane_until 10 tolvane_winspy "${2:-ok}" "$title" || { echo "no message box titled $title" >&2; return 1; }
+  tolvane_until 5 tolvane_x_gone "$1" || { echo "message box $title still shown" >&2; return 1; }
 }
+# tolvane_x_gone WID: the X window is not (or no longer) shown.
+tolvane_x_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 # tolvane_drives: print the drives as Windows programs see them, "D: TYPE [LABEL]" (TYPE of GetDriveTypeW).
 tolvane_drives() {

@@ -5,23 +5,19 @@
 TOLVANE_XVFB_PIDS=()
 TOLVANE_SEATS=
 
-tolvane_free_display() {
-  local n=91
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  echo "$n"
-}
-
-# tolvane_xvfb_new: starts a private Xvfb and waits until it answers; its
-# display in TOLVANE_NEW_DISPLAY.
+# tolvane_xvfb_new: starts a private Xvfb on a display no other server holds
+# (Xvfb picks it, so two suites starting at once never meet) and waits until
+# it accepts clients: Xvfb writes the display's number then. Its display in
+# TOLVANE_NEW_DISPLAY.
 tolvane_xvfb_new() {
-  local n; n=$(tolvane_free_display)
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  local ready n=
+  exec {ready}< <(exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>&1 >/dev/null 2>&1)
   TOLVANE_XVFB_PIDS+=($!)
   trap tolvane_session_stop EXIT
+  read -r -t 60 -u "$ready" n
+  exec {ready}<&-
+  [ -n "$n" ] || { echo "session: Xvfb did not start" >&2; return 1; }
   TOLVANE_NEW_DISPLAY=":$n"
-  for _ in $(seq 100); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
-  echo "session: Xvfb did not start" >&2
-  return 1
 }
 
 # A private Xvfb, or the one a calling session already started.

@@ -55,7 +55,7 @@ TEST(BookkeepingOwner, TheRunningUsersOwnBookkeepingStays) {
         (void)CloseHandle(file);
     }
     std::vector<std::string> dropped;
-    EXPECT_EQ(installer::TakeOverBookkeeping(folder, &dropped).kind, unpack::Failure::None);
+    EXPECT_FALSE(installer::TakeOverBookkeeping(folder, &dropped).Failed());
     EXPECT_TRUE(dropped.empty());
     EXPECT_NE(GetFileAttributesW(shell::Utf16(installer::RecordPath(folder)).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_FALSE(installer::RunningUserSid().empty());

@@ -1,6 +1,7 @@
 // The installer's command line as it is read: switches, values, quotes, and
 // which command lines are usage errors.
 #include "installer/command_line.h"
+#include "installer/exit_codes.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -90,7 +91,7 @@ TEST(CommandLine, SilentUsageIsExitCodeTwo) {
         SCOPED_TRACE(line);
         const CommandLine parsed = ParseCommandLine(line);
         EXPECT_TRUE(parsed.silent);
-        EXPECT_EQ(installer::ShowUsage(parsed), installer::kUsageExitCode);
+        EXPECT_EQ(installer::ShowUsage(parsed), installer::exit_code::kUsage);
     }
 }
 

@@ -122,13 +122,11 @@ hold_run() {
 # wait_held FIFO: until the run is in its write to the FIFO (data waits in it).
 wait_held() {
   python3 - "$1" "$INSTALL_WAIT" <<'PY'
-import fcntl, os, struct, sys, termios, time
+import os, select, sys
+# The script holds the FIFO open for writing too, so it is readable only once data waits in it.
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
-for _ in range(int(sys.argv[2]) * 20):
-    if struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]:
-        sys.exit(0)
-    time.sleep(0.05)
-sys.exit(1)
+ready, _, _ = select.select([fd], [], [], max(int(sys.argv[2]), 60))
+sys.exit(0 if ready else 1)
 PY
 }
 release_run() {
@@ -160,7 +158,7 @@ start_installer() {
   rm -f "$DESKTOP_LINK" "$START_LINK"
   tolvane_start "$SETUP_DIR/TolvaneSetup.exe" "$@"
   INSTALLER_PID=$TOLVANE_PID
-  WID=$(tolvane_find_window tolvanesetup.exe "$INSTALL_WAIT") || return 1
+  WID=$(tolvane_find_window tolvanesetup.exe "$INSTALL_WAIT") && tolvane_spy_start || return 1
   read -r WX WY _ <<<"$(tolvane_window_geometry "$WID")"
 }
 
@@ -169,25 +167,18 @@ click_at() { tolvane_click $((WX + $1)) $((WY + $2)); }
 click_install() { click_at 310 398; }
 
 # window_controls: the installer window's child windows, "CLASS X Y W H VISIBLE TEXT" (UTF-8).
-# A look that fails (no window found, or Wine not starting the spy under load) is tried twice more:
-# what it reads is held, so a second look sees the same.
+# The look goes to the test's running winspy (start_installer starts it); a failed look says why.
 window_controls() {
-  local try
-  for try in 1 2 3; do
-    tolvane_winspy children TolvaneForm && { cat "$TOLVANE_OUTPUT/winspy.out"; return 0; }
-    cp "$TOLVANE_OUTPUT/winspy.err" "$TOLVANE_OUTPUT/winspy-failed-$try.err"
-    sleep 0.2
-  done
+  tolvane_winspy children TolvaneForm && { cat "$TOLVANE_OUTPUT/winspy.out"; return 0; }
+  cp "$TOLVANE_OUTPUT/winspy.err" "$TOLVANE_OUTPUT/winspy-failed.err"
+  sed 's/^/winspy: /' "$TOLVANE_OUTPUT/winspy.err" >&2
   return 1
 }
 # status_text: the caption of the status label (the label at 232, 320).
 status_text() { window_controls | sed -n 's/^TolvaneLabel 232 320 368 40 [01] \{0,1\}//p'; }
-# status_becomes TEXT: the status line shows TEXT within 5 s (a window writes it after a box has gone).
-status_becomes() {
-  local tick
-  for tick in $(seq 100); do [ "$(status_text)" = "$1" ] && return 0; sleep 0.05; done
-  tolvane_equal "$1" "$(status_text)"
-}
+# status_becomes TEXT: the status line comes to show TEXT (a window writes it after a box has gone).
+status_becomes() { tolvane_until 5 status_is "$1"; }
+status_is() { tolvane_equal "$1" "$(status_text)"; }
 # bar_state: "VISIBLE WIDTH" of the progress bar (the label 3 high at 1, 363).
 bar_state() { window_controls | awk '$1 == "TolvaneLabel" && $2 == 1 && $3 == 363 { print $6, $4 }'; }
 # bar_shown 0|1: the bar is hidden (0) or shown (1), at any width; when not, says what was seen.
@@ -209,33 +200,21 @@ row_is_white() {
 }
 
 # wait_for_colour X Y R G B: wait until the window's pixel at X, Y is drawn in that colour.
-wait_for_colour() {
-  local shot=$TOLVANE_OUTPUT/colour.png ticks=$((INSTALL_WAIT * 4)) seen
-  until tolvane_shot "$shot" && seen=$(tolvane_pixel "$shot" $((WX + $1)) $((WY + $2))) && [ "$seen" = "$3 $4 $5" ]; do
-    [ "$ticks" -gt 0 ] || { echo "pixel $1,$2 is ${seen:-unknown}, not $3 $4 $5, after $INSTALL_WAIT s" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.25
-  done
+wait_for_colour() { tolvane_until "$INSTALL_WAIT" pixel_is "$@"; }
+pixel_is() {
+  local shot=$TOLVANE_OUTPUT/colour.png seen
+  tolvane_shot "$shot" && seen=$(tolvane_pixel "$shot" $((WX + $1)) $((WY + $2))) && [ "$seen" = "$3 $4 $5" ] ||
+    { echo "pixel $1,$2 is ${seen:-unknown}, not $3 $4 $5" >&2; return 1; }
 }
 
 # window_gone WID: wait until the X window is no longer shown.
 window_gone() {
-  local ticks=$((INSTALL_WAIT * 20))
-  while xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; do
-    [ "$ticks" -gt 0 ] || { echo "window $1 still shown after $INSTALL_WAIT s" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.05
-  done
+  tolvane_until "$INSTALL_WAIT" tolvane_x_gone "$1" || { echo "window $1 still shown" >&2; return 1; }
 }
 
-# wait_for_file FILE [TIMEOUT=10]
+# wait_for_file FILE [TIMEOUT]
 wait_for_file() {
-  local ticks=$((${2:-10} * 20))
-  until [ -e "$1" ]; do
-    [ "$ticks" -gt 0 ] || { echo "no $1 after ${2:-10} s" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.05
-  done
+  tolvane_until "${2:-}" test -e "$1" || { echo "no $1 after the wait" >&2; return 1; }
 }
 
 # start_barwatch: starts the bar watcher (tests/programs/barwatch), which holds the window at each
@@ -249,6 +228,36 @@ start_barwatch() {
   wait_for_file "$watch" 10
 }
 
+# barwatch_holds N: wait until the bar watcher holds the window at its Nth state (succeeds) or
+# has reported its end (fails); a watcher that does neither ends the script.
+barwatch_holds() {
+  tolvane_until "$INSTALL_WAIT" barwatch_moved "$1" ||
+    tolvane_fail "the bar watcher neither holds state $1 nor has ended"
+  [ -e "$hold/held-$1" ]
+}
+barwatch_moved() { [ -e "$hold/held-$1" ] || grep -qx end "$watch" 2>/dev/null; }
+
+# choose_item Y: drop the drive selector's list down, click its item at the window's Y once the
+# list is shown, and wait until the list has closed again.
+choose_item() {
+  click_at 150 341 && tolvane_until 10 drive_list_shown && click_at 150 "$1" &&
+    tolvane_until 10 drive_list_closed
+}
+drive_list_shown() { xdotool search --onlyvisible --class tolvanesetup.exe 2>/dev/null | grep -qvx "$WID"; }
+drive_list_closed() { ! drive_list_shown; }
+
+# programs_running NAME: how many processes of this Wine prefix run a program file NAME.
+programs_running() {
+  local proc args count=0
+  for proc in /proc/[0-9]*; do
+    # Wine names its processes by their Windows path.
+    { mapfile -d "" -t args <"$proc/cmdline"; } 2>/dev/null || continue
+    [[ ${args[0]:-} == *"\\$1" ]] && grep -qzx "WINEPREFIX=$WINEPREFIX" "$proc/environ" 2>/dev/null &&
+      count=$((count + 1))
+  done
+  echo "$count"
+}
+
 # stop_probe: close the started program's window and wait until it has ended (it appends ended=1 on its way out).
 stop_probe() { tolvane_winspy close "Tolvane probe"; }
 
@@ -258,8 +267,11 @@ probe_field() { iconv -f GBK -t UTF-8 "$1" | sed -n "s/^$2=//p" | tr -d '\r'; }
 # lnk_field FILE FIELD: "Local path" or "Description" as lnkinfo reads them (ANSI strings in code page 936).
 lnk_field() { lnkinfo -c windows-936 "$1" 2>/dev/null | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p"; }
 
-# no_box_within TITLE SECONDS: no message box titled TITLE appears.
-no_box_within() { ! tolvane_find_msgbox "$1" "$2" 2>/dev/null; }
+# no_box TITLE: no message box titled TITLE is shown now. Look once the program has shown that it
+# is past the point where it would have shown one. (no_box_within TITLE SECONDS is its older name:
+# it looks once, too.)
+no_box() { ! tolvane_find_msgbox "$1" 0 2>/dev/null; }
+no_box_within() { no_box "$1"; }
 
 # --- Installs from the command line ---
 

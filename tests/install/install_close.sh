@@ -17,7 +17,8 @@ tolvane_check "a held payload" eval 'make_payload "$SETUP_DIR/qzr.dat" $(cd "$PA
   $(cd "$PAYLOAD_SRC" && ls f*.txt | tail -n +751) Tolvane.exe'
 tolvane_check "drive D: is mapped" map_drives
 
-# Delays after the click from 0 to 1.15 s in steps of 0.05 s, in a scattered order.
+# Delays after the click from 0 to 1.15 s in steps of 0.05 s, in a scattered order: they spread
+# the close over the run's moments; none decides an outcome, the held entry keeps every run under way.
 for run in $(seq 0 23); do
   delay=$(awk -v n=$((run * 7 % 24 * 5)) 'BEGIN { printf "%.2f", n / 100 }')
   if ((run % 2)); then how=Esc; else how="close button"; fi

@@ -52,8 +52,8 @@ while IFS='|' read -r name prepare reason advice fix drive; do
   if [ "$drive" != D ]; then
     # The drop-down list: C:, D:, E:, F:, Z:, 16 pixels apart from 360.
     before=CDEF && before=${before%%"$drive"*} && item=$((360 + 16 * ${#before}))
-    tolvane_check "$name: drive $drive: is chosen" eval 'click_at 150 341 && sleep 0.3 && click_at 150 $item'
-    tolvane_check "$name: the status label follows" tolvane_equal "$folder" "$(status_text)"
+    tolvane_check "$name: drive $drive: is chosen" choose_item "$item"
+    tolvane_check "$name: the status label follows" status_becomes "$folder"
   fi
   tolvane_check "$name: click 立即安装" click_install
   tolvane_check "$name: the error box appears" eval 'box=$(tolvane_find_msgbox "$TITLE" 10)'

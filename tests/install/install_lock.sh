@@ -28,16 +28,10 @@ hold_lock() {
 release_lock() { touch "$SIGNALS/go" && tolvane_wait_exit "$HOLDER" 10 >/dev/null; }
 # waiting_lines FILE: how many installers have logged that they wait.
 waiting_lines() { log_lines "$1" 2>/dev/null | grep -cx "$WAITING"; }
-# wait_for_waiting FILE COUNT: until COUNT installers wait (10 s at most).
-wait_for_waiting() {
-  local ticks=200
-  until [ "$(waiting_lines "$1")" -ge "$2" ]; do
-    [ "$ticks" -gt 0 ] || { echo "$2 installers do not wait" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.05
-  done
-}
-running() { ps -o stat= -p "$1" | grep -qv Z; }
+# wait_for_waiting FILE COUNT: until COUNT installers wait.
+wait_for_waiting() { tolvane_until 10 waiting_at_least "$1" "$2" || { echo "$2 installers do not wait" >&2; return 1; }; }
+waiting_at_least() { [ "$(waiting_lines "$1")" -ge "$2" ]; }
+running() { local state; read -r _ _ state _ <"/proc/$1/stat" && [ "$state" != Z ]; }
 
 echo "--- two silent installs at once into one folder"
 tolvane_check "the folder's lock is held" hold_lock

@@ -43,21 +43,14 @@ painted() {
 # screen before it is reported; the X server may take a moment to show it, and
 # nothing on the installer's side changes meanwhile. Once the window shows the
 # report before hold.bin (25 percent, Tolvane.exe), the run goes on.
-holds=0 ticks=1500
+holds=0
+# shot_painted N WIDTH: a fresh screenshot of hold N shows the bar WIDTH wide.
+shot_painted() { tolvane_shot "$hold/shot-$1.png" && painted "$hold/shot-$1.png" "$2"; }
 while :; do
   n=$((holds + 1))
-  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do
-    ticks=$((ticks - 1))
-    [ "$ticks" -gt 0 ] || tolvane_fail "no hold $n in 30 s"
-    sleep 0.02
-  done
-  [ -e "$hold/held-$n" ] || break
+  barwatch_holds "$n" || break
   width=$(awk '{ print $3 }' "$hold/held-$n")
-  for _ in $(seq 50); do
-    tolvane_shot "$hold/shot-$n.png" || tolvane_fail "screenshot of hold $n"
-    painted "$hold/shot-$n.png" "$width" 2>/dev/null && break
-    sleep 0.1
-  done
+  tolvane_until 5 shot_painted "$n" "$width" >/dev/null 2>&1
   [ "$width" = 153 ] && release_run
   touch "$hold/go-$n"
   holds=$n

@@ -59,8 +59,7 @@ tolvane_check "the watcher has found the bar" start_barwatch
 tolvane_check "click 立即安装" click_install
 # Every state the window shows is held until let go: the check's own comes first.
 for n in $(seq 20); do
-  until [ -e "$hold/held-$n" ] || grep -qx end "$watch" 2>/dev/null; do sleep 0.02; done
-  [ -e "$hold/held-$n" ] || break
+  barwatch_holds "$n" || break
   touch "$hold/go-$n"
 done
 tolvane_check "the watcher ends with the window" tolvane_wait_exit "$watcher" 20

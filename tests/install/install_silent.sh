@@ -164,7 +164,7 @@ tolvane_check "the window shows" start_installer '/D=E:\窗口\tolv' '/LOG=D:\se
 tolvane_check "with the folder of /D=" tolvane_equal 'E:\窗口\tolv' "$(status_text)"
 # The drop-down list: C:, D:, E:, Z:, 16 pixels apart.
 tolvane_check "choosing drive D: replaces it" \
-  eval 'click_at 150 341 && sleep 0.3 && click_at 150 376 && tolvane_equal "D:\\tolv" "$(status_text)"'
+  eval 'choose_item 376 && status_becomes "D:\\tolv"'
 tolvane_check "click 立即安装" click_install
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
@@ -178,5 +178,6 @@ tolvane_check "the log has the run: start, entries, result" \
 tolvane_check "a log that cannot be opened is left out in the window" \
   start_installer '/D=E:\窗口\tolv' '/LOG=D:\no such folder\window.log'
 tolvane_check "with the folder of /D=" tolvane_equal 'E:\窗口\tolv' "$(status_text)"
-tolvane_check "and no box" no_box_within "$TITLE" 1
+# The window has answered the look at its status line: its start, where the log is opened, is over.
+tolvane_check "and no box" no_box "$TITLE"
 tolvane_check "Esc closes it" eval 'tolvane_key Escape && tolvane_wait_exit "$INSTALLER_PID" 10 && tolvane_equal 0 "$TOLVANE_EXIT"'

@@ -194,6 +194,8 @@ tolvane_check "the installer shows its window" start_installer
 tolvane_check "click 立即安装" click_install
 tolvane_check "the run is held" wait_held "$FOLDER/hold.bin"
 tolvane_check "the close button" click_at 596 20
+# The window goes once the close has asked the run to stop; only then may the run go on.
+tolvane_check "the window goes while the run is held" window_gone "$WID"
 drain_hold
 tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
 kill -KILL "$DRAIN"
@@ -208,15 +210,9 @@ echo "--- killed after the program started, before the files it replaced are del
 # it deletes the previous version's files it kept, still holding the folder's lock: a run into the
 # folder waits meanwhile. Killed there, the new version stays, and that run deletes what was left.
 WAITING='另一个安装程序正在安装到这个文件夹，等它结束。'
-# wait_for_line FILE LINE: until the log has the line ($INSTALL_WAIT s at most).
-wait_for_line() {
-  local ticks=$((INSTALL_WAIT * 20))
-  until log_lines "$1" 2>/dev/null | grep -qxF "$2"; do
-    [ "$ticks" -gt 0 ] || { echo "no line $2 in $1" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.05
-  done
-}
+# wait_for_line FILE LINE: until the log has the line.
+wait_for_line() { tolvane_until "$INSTALL_WAIT" log_has_line "$1" "$2" || { echo "no line $2 in $1" >&2; return 1; }; }
+log_has_line() { log_lines "$1" 2>/dev/null | grep -qxF "$2"; }
 backups() { find "$FOLDER/$INSTALL_DATA" -mindepth 1 -path "*/backup-*" -type f | wc -l; }
 tolvane_check "the previous version is installed" previous_install "$FOLDER" "$WIN"
 tolvane_check "the good payload" payload_with data.bin first

@@ -140,10 +140,15 @@ TEST(Check, TheProgramAtTheTop) {
     Sandbox box;
     const Bytes noProgram = Zip(box, {Folder("bin/"), File("bin/Tolvane.exe", "exe")});
     EXPECT_EQ(Check(box, noProgram).lines, std::vector<std::string>{kNoProgram});
+    // The installer starts only its own program: a payload for another is refused unread; the
+    // installer's own name passes in any case, as Windows finds it.
     const Bytes other = Zip(box, {File("other.exe", "exe")});
     const CheckResult named = Check(box, other, "--program other.exe");
     EXPECT_TRUE(named.lines.empty());
-    EXPECT_EQ(named.exitCode, 0u);
+    EXPECT_EQ(named.exitCode, 64u);
+    const CheckResult ownName = Check(box, Zip(box, {File("Tolvane.exe", "exe")}), "--program tolvane.EXE");
+    EXPECT_TRUE(ownName.lines.empty());
+    EXPECT_EQ(ownName.exitCode, 0u);
 }
 
 TEST(Check, DataAndRecords) {

@@ -71,7 +71,14 @@ tolvane_check "build refuses a tree without Tolvane.exe, with every other offenc
                          'Tolvane.exe is missing at the top of the folder: the installer starts it')"
 fresh_tree
 mv "$work/src/Tolvane.exe" "$work/src/other.exe"
-tolvane_check "--program names the program" "$pack" build --program other.exe "$work/src" "$work/ok.dat"
+# The installer starts only its own program: a payload for another would install and start nothing.
+tolvane_check "--program with a name the installer never starts: exit 64, named, nothing written" eval \
+  '"$pack" build --program other.exe "$work/src" "$work/no.dat" 2>"$work/err"; [ $? = 64 ] && [ ! -e "$work/no.dat" ] &&
+   grep -qx "tolvane-pack: --program other.exe: the installer starts Tolvane.exe, never other.exe" "$work/err"'
+tolvane_check "check refuses it alike" eval '"$pack" check --program other.exe "$work/ok.dat" 2>/dev/null; [ $? = 64 ]'
+mv "$work/src/other.exe" "$work/src/tolvane.EXE"
+tolvane_check "--program with the installer's own name, in another case, packs" \
+  "$pack" build --program TOLVANE.exe "$work/src" "$work/ok.dat"
 fresh_tree
 ln -s .. "$work/src/data/up" && ln -s missing "$work/src/dangling" && mkfifo "$work/src/fifo"
 tolvane_check "build refuses links to folders, dangling links and other kinds of files" refused kinds \

@@ -63,7 +63,11 @@ TEST_F(LoadedWindow, CaptionWriteFromAnotherThreadWaitsForTheUiThreadsMessages) 
         ui::WriteText(At(标签), Property::Caption, "来自另一线程");
         done = true;
     });
-    Sleep(300);  // the UI thread takes no messages here
+    // The write is under way once its message waits in this thread's queue (a minute at most); the UI
+    // thread takes no messages here, so the write cannot have ended.
+    const auto sent = [] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; };
+    for (int i = 0; i < 60000 && !sent() && !done; ++i) Sleep(1);
+    EXPECT_TRUE(sent());
     EXPECT_FALSE(done);
     PumpUntil(done);
     writer.join();

@@ -44,14 +44,9 @@ uninstall_with() { run_watched "$1/uninstall.exe" "${@:2}"; }
 # until_true SECONDS COMMAND...: wait until COMMAND succeeds. The copy that
 # finishes an uninstall ends after the uninstaller has.
 until_true() {
-  local ticks=$(($1 * 20))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$ticks" -gt 0 ] || { echo "still not true after the wait: $*" >&2; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.05
-  done
+  tolvane_until "$1" quietly "${@:2}" || { echo "still not true after the wait: ${*:2}" >&2; return 1; }
 }
+quietly() { "$@" >/dev/null 2>&1; }
 # cleanup_done FOLDER: the uninstaller, the bookkeeping and the copy in the temporary folder are gone.
 cleanup_done() { [ ! -e "$1/uninstall.exe" ] && [ ! -e "$1/$INSTALL_DATA" ] && [ -z "$(temp_leftovers)" ]; }
 

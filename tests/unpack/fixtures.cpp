@@ -6,6 +6,7 @@
 
 #include "services/shell/handle.h"
 #include "services/shell/wide.h"
+#include "services/unpack/current_entry.h"
 
 namespace fixtures {
 

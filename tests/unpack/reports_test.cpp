@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "services/unpack/current_entry.h"
 #include "tests/unpack/fixtures.h"
 
 using namespace fixtures;

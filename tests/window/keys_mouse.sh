@@ -27,7 +27,10 @@ tolvane_check "four Tabs visit each of the four controls that take the focus onc
   tolvane_equal "$takers" "$(printf '%s\n' "${visited[@]:0:4}" | sort)"
 tolvane_check "the fifth comes back to the first" tolvane_equal "${visited[0]}" "${visited[4]}"
 tolvane_check "Shift+Tab goes back" eval 'tolvane_key shift+Tab && wait_for 2 focus_is "${visited[3]}"'
-tolvane_check "Enter neither moves the focus" eval 'tolvane_key Return && sleep 0.3 && focus_is "${visited[3]}"'
+# Keys are handled in order: the Tab after Enter lands where a Tab from the
+# focused control does, and Shift+Tab brings the focus back.
+tolvane_check "Enter neither moves the focus" eval 'tolvane_key Return && tolvane_key Tab &&
+  wait_for 10 focus_is "${visited[0]}" && tolvane_key shift+Tab && wait_for 10 focus_is "${visited[3]}"'
 tolvane_check "nor clicks the focused button" state_is "1 0 651 326 617 428"
 
 # Drags: from where, by how much, and whether the window follows. The moves
@@ -39,9 +42,10 @@ for drag in "banner 300 100 -120 -80 yes" "panel 300 420 100 60 yes" "caption 40
             "install_button 310 398 0 -60 no" "close_button 596 20 -50 40 no"; do
   read -r from fx fy dx dy moves <<<"$drag"
   tolvane_check "a drag from the $from by $dx, $dy" eval 'read -r sx sy < <(window_point "$fx" "$fy") &&
-    tolvane_drag "$sx" "$sy" $((sx + dx)) $((sy + dy)) && sleep 0.2'
-  [ "$moves" = yes ] && x=$((x + dx)) y=$((y + dy))
-  tolvane_check "leaves the window at $x, $y" wait_for 2 placed_at "$x" "$y"
+    tolvane_drag "$sx" "$sy" $((sx + dx)) $((sy + dy))'
+  # A window that moves is seen to; one that stays has first handled the drag.
+  if [ "$moves" = yes ]; then x=$((x + dx)) y=$((y + dy)); else tolvane_check "the drag is handled" window_caught_up; fi
+  tolvane_check "leaves the window at $x, $y" wait_for 10 placed_at "$x" "$y"
 done
 tolvane_check "the drags off the buttons clicked nothing" eval '
   [ ! -e "$WINDOW_DRIVES/D/tolv" ] && window_spy children TolvaneLabel | grep -x "1 363 615 3 0 "'
@@ -50,10 +54,11 @@ tolvane_check "the drags off the buttons clicked nothing" eval '
 dropped_list() { xdotool search --onlyvisible --class tolvanesetup.exe | grep -vx "$WINDOW"; }
 list_closed() { ! dropped_list >/dev/null; }
 tolvane_check "a drag from the drive selector" eval 'read -r sx sy < <(window_point 150 341) &&
-  tolvane_drag "$sx" "$sy" $((sx + 40)) $((sy - 60)) && sleep 0.2'
-tolvane_check "does not move the window" placed_at "$x" "$y"
+  tolvane_drag "$sx" "$sy" $((sx + 40)) $((sy - 60))'
+tolvane_check "drops its list down" wait_for 10 dropped_list
 tolvane_check "a click on the drive selector closes its list" \
-  eval 'wait_for 1 dropped_list && tolvane_click $(window_point 150 341) && wait_for 2 list_closed'
+  eval 'tolvane_click $(window_point 150 341) && wait_for 10 list_closed'
+tolvane_check "the drag did not move the window" placed_at "$x" "$y"
 tolvane_check "with D: still chosen" tolvane_equal 'D:\tolv' "$(window_caption 232 320)"
 
 # Minimise and restore, with the focus on a super button, which looks as
@@ -82,6 +87,7 @@ tolvane_check "it looks exactly as before" eval 'after=$(window_steady after) &&
 # Keys for the window reach it whichever control has the focus.
 tolvane_check "the drive selector takes the focus" eval 'tolvane_click $(window_point 150 341) &&
   tolvane_click $(window_point 150 341) && wait_for 2 list_closed && focus_is "ComboBox 88 331 128"'
-tolvane_check "Shift+Esc does not close the window" eval 'tolvane_key shift+Escape && still_running 0.5'
+tolvane_check "Shift+Esc does not close the window" eval 'tolvane_key shift+Escape && still_running &&
+  focus_is "ComboBox 88 331 128"'
 tolvane_check "Esc closes it" eval 'tolvane_key Escape && tolvane_wait_exit "$WINDOW_PID" 5'
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"

@@ -128,9 +128,10 @@ for case in "立即安装 310 398 254 382 关闭 0 224 128" "关闭 596 20 584 8
 done
 
 tolvane_check "the close button held down shows its cross one pixel further right and down" eval '
-  tolvane_mouse_move $(window_point 596 20) && sleep 0.2 && tolvane_mouse_down && wait_for 2 close_button_is 255 0 0 1'
+  tolvane_mouse_move $(window_point 596 20) && wait_for 10 close_button_is 255 0 0 &&
+  tolvane_mouse_down && wait_for 10 close_button_is 255 0 0 1'
 tolvane_check "moved off the close button and released, it does not close the window" \
-  eval 'tolvane_mouse_move 100 100 && sleep 0.2 && tolvane_mouse_up && still_running 0.5'
+  eval 'tolvane_mouse_move 100 100 && tolvane_mouse_up && still_running'
 
 # 立即安装 held down: hot face, text one pixel right and down; dragged off
 # before the release, so nothing is clicked.
@@ -150,9 +151,9 @@ tolvane_check "held down, its text lies one pixel further right and down" \
 for corner in "254 382" "365 413"; do
   tolvane_check "the pressed face is RGB(0, 224, 128) at $corner" tolvane_assert_pixel "$pressed" $corner 0 224 128
 done
-tolvane_check "moved off the button and released" eval 'tolvane_mouse_move 100 100 && sleep 0.2 && tolvane_mouse_up'
+tolvane_check "moved off the button and released" eval 'tolvane_mouse_move 100 100 && tolvane_mouse_up'
 tolvane_check "no install run started: the progress bar stays hidden and no folder is made" \
-  eval 'sleep 0.5 && window_spy children TolvaneLabel | grep -x "1 363 615 3 0 " && [ ! -e "$WINDOW_DRIVES/D/tolv" ]'
+  eval 'window_caught_up && window_spy children TolvaneLabel | grep -x "1 363 615 3 0 " && [ ! -e "$WINDOW_DRIVES/D/tolv" ]'
 tolvane_check "the press gave 立即安装 the keyboard focus" tolvane_equal "Button $box" "$(window_spy focus)"
 button_as_at_start() {
   local after

@@ -15,7 +15,7 @@ placed() {
   (cd "$TOLVANE_BUILD" &&
     timeout 30 wine explorer "/desktop=screen$1,$1" cmd /c \
       "start TolvaneSetup.exe & tolvane-winspy.exe wait-state TolvaneForm > $target") </dev/null >/dev/null 2>&1 &
-  for _ in $(seq 200); do [ -s "$report" ] && break; sleep 0.1; done
+  tolvane_until 30 test -s "$report"
   cut -d' ' -f3- "$report"
   tolvane_restart_server  # ends that installer and its desktop
 }

@@ -30,7 +30,7 @@ window_start() {
   xdotool mousemove 0 0  # no button is hot when the window appears
   tolvane_start "$WINDOW_DRIVES/D/TolvaneSetup.exe"
   WINDOW_PID=$TOLVANE_PID
-  WINDOW=$(tolvane_find_window tolvanesetup.exe)
+  WINDOW=$(tolvane_find_window tolvanesetup.exe) && tolvane_spy_start
 }
 
 # window_point X Y: print the screen point of the window's client point X, Y.
@@ -61,9 +61,10 @@ window_shot() {
 }
 
 # window_steady NAME: window_shot once the window has stopped changing (two
-# shots a quarter second apart are equal), so that all painting is done.
+# shots a quarter second apart are equal), so that all painting is done; a window that
+# never settles fails after the fail-safe minute.
 window_steady() {
-  local previous current tries=12
+  local previous current tries=$((TOLVANE_CEILING * 4))
   previous=$(window_shot "$1-previous") || return 1
   while sleep 0.25 && current=$(window_shot "$1"); do
     same_pixels "$previous" "$current" 2>/dev/null && { echo "$current"; return 0; }
@@ -128,19 +129,23 @@ same_pixels() {
   [ "$differ" = 0 ] || { echo "$differ pixels differ between $1 and $2" >&2; return 1; }
 }
 
-# wait_for SECONDS COMMAND...: retry COMMAND every 0.1 s until it succeeds.
-wait_for() {
-  local ticks=$(($1 * 10))
-  until "${@:2}" 2>/dev/null; do
-    [ "$ticks" -gt 0 ] || { "${@:2}"; return 1; }
-    ticks=$((ticks - 1))
-    sleep 0.1
-  done
-}
+# wait_for SECONDS COMMAND...: retry COMMAND until it succeeds (tolvane_until).
+wait_for() { tolvane_until "$@"; }
 
-# still_running SECONDS: the installer and its window are still there SECONDS later.
+# window_caught_up: the window has handled every key and click sent so far.
+# Input reaches it in the order it was sent, so a Tab sent now moves the focus
+# only after the rest: the focus is seen to move, and Shift+Tab moves it on
+# again (back where it was when a control had it).
+window_caught_up() {
+  local from moved
+  from=$(window_spy focus) && tolvane_key Tab && wait_for 10 focus_moved_from "$from" &&
+    moved=$(window_spy focus) && tolvane_key shift+Tab && wait_for 10 focus_moved_from "$moved"
+}
+focus_moved_from() { [ "$(window_spy focus)" != "$1" ]; }
+
+# still_running: the installer, having handled all input sent so far
+# (window_caught_up), still runs and shows its window.
 still_running() {
   local state
-  sleep "$1"
-  state=$(ps -o stat= -p "$WINDOW_PID") && [ "${state:0:1}" != Z ] && window_spy state >/dev/null
+  window_caught_up && read -r _ _ state _ <"/proc/$WINDOW_PID/stat" && [ "$state" != Z ] && window_spy state >/dev/null
 }

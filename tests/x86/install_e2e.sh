@@ -52,13 +52,8 @@ tolvane_check "it is $w x $h, centred on the screen" \
 # Under emulation the window is painted a few seconds after it appears: click
 # once the button shows its normal face, then its hot face under the pointer.
 shot=$TOLVANE_OUTPUT/before.png
-button_face() {  # R G B: wait up to 30 s for the button's face colour
-  for _ in $(seq 60); do
-    tolvane_shot "$shot" && [ "$(tolvane_pixel "$shot" $((x + $(s 256))) $((y + $(s 384))))" = "$*" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
+button_face_is() { tolvane_shot "$shot" && [ "$(tolvane_pixel "$shot" $((x + $(s 256))) $((y + $(s 384))))" = "$*" ]; }
+button_face() { tolvane_until 120 button_face_is "$@"; }  # R G B: wait for the button's face colour
 tolvane_check "立即安装 is drawn" button_face 128 224 0
 echo "     drawn after $((SECONDS - start)) s"
 # The button's centre, 310, 398 at 96 DPI.
@@ -78,8 +73,7 @@ done
 # The installer waits at most 1 s for the program it starts: under emulation
 # the program's record may come after the installer has ended.
 record=$drive/tolv/Tolvane.exe.start.txt
-for _ in $(seq 600); do [ -f "$record" ] && break; sleep 0.1; done
-tolvane_check "the installed program was started" test -f "$record"
+tolvane_check "the installed program was started" tolvane_until 120 test -f "$record"
 # Its window, mapped late under emulation, must not land in the watch below.
 tolvane_check "its window is shown" tolvane_find_window 'Tolvane probe' 120
 tolvane_check "in its own folder, by its quoted path, with a normal window" tolvane_equal \
@@ -131,8 +125,7 @@ tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the entry is gone" eval '! wine reg query "$key" </dev/null >/dev/null 2>&1'
 tolvane_check "the shortcuts are gone" eval 'test ! -e "$link" && test ! -e "$start_link"'
 # Its copy in the temporary folder removes the uninstaller and the folder once it has ended.
-for _ in $(seq 1200); do [ -e "$silent" ] || break; sleep 0.1; done
-tolvane_check "the install folder is gone" test ! -e "$silent"
+tolvane_check "the install folder is gone" tolvane_until 120 test ! -e "$silent"
 
 # Last, one signed download: the shipped installer carrying the same files,
 # signed with a throw-away key, installed from a folder that holds nothing else.

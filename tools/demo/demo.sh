@@ -57,7 +57,9 @@ prefix_time=$(mktemp)
   echo $(($(now_ms) - start)) >"$prefix_time"
 ) &
 prefix=$!
-"$top/tools/setup/deps.sh"
+# The dependencies of the two trees the window needs first; the shipped x86
+# installer's come with its build, while the window is on screen.
+"$top/tools/setup/deps.sh" x64 native
 lap dependencies
 # What the window needs first, two trees side by side: each one alone leaves a
 # core idle while it configures, makes its precompiled header and links. The
@@ -68,7 +70,7 @@ x64=$!
 "$top/tools/setup/build.sh" native tolvane-pack &
 wait_all "demo: building" "$x64" $!
 lap build
-"$top/tools/setup/build.sh" x86 TolvaneSetup &
+{ "$top/tools/setup/deps.sh" x86 && "$top/tools/setup/build.sh" x86 TolvaneSetup; } &
 x86=$!
 wait_all "demo: making the Wine prefix" "$prefix"
 lap "waiting for the Wine prefix"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "services/shell/wide.h"
+#include "services/unpack/current_entry.h"
 #include "services/unpack/unpack.h"
 
 namespace {

@@ -46,16 +46,15 @@ bool TrustsOwner(bool elevated, const std::wstring& owner, const std::wstring& u
     return !owner.empty() && (owner == kAdministrators || owner == kSystem || owner == user);
 }
 
-unpack::FailureInfo TakeOverBookkeeping(const std::string& folder, std::vector<std::string>* dropped) {
-    using unpack::Failure;
+RunFailure TakeOverBookkeeping(const std::string& folder, std::vector<std::string>* dropped) {
     if (!RunsElevated()) return {};
     const std::wstring user = RunningUserSid();
     if (const std::string data = InstallDataFolder(folder); unpack::PathExists(data)) {
         if (!TrustsOwner(true, FileOwner(data), user)) {
             switch (SecureInstallFolder(data)) {
             case FolderSecurity::Secured: break;
-            case FolderSecurity::Link: return {Failure::LinkInFolder, data};
-            case FolderSecurity::Failed: return {Failure::FolderNotSecured, data};
+            case FolderSecurity::Link: return OwnFailure(InstallerFailure::LinkInFolder, data);
+            case FolderSecurity::Failed: return OwnFailure(InstallerFailure::FolderNotSecured, data);
             }
         }
     }
@@ -64,7 +63,7 @@ unpack::FailureInfo TakeOverBookkeeping(const std::string& folder, std::vector<s
             TrustsOwner(true, FileOwner(path), user))
             continue;
         dropped->push_back(path);
-        if (!shell::DeleteFileClearingReadOnly(path)) return {Failure::FileNotWritten, path};
+        if (!shell::DeleteFileClearingReadOnly(path)) return UnpackFailure(unpack::Failure::FileNotWritten, path);
     }
     return {};
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "services/unpack/failure.h"
+#include "installer/engine/run_failure.h"
 
 namespace installer {
 
@@ -33,9 +33,9 @@ std::wstring OwnerOf(HANDLE file);
 // unless its owner is trusted (above), so that the user it named cannot change
 // the run's journal meanwhile; then the journal, the record and
 // the next record, when present and not trusted (above), are deleted, each
-// added to dropped. Failure::None, or what stopped it: LinkInFolder or
+// added to dropped. No failure, or what stopped it: LinkInFolder or
 // FolderNotSecured for the data folder, FileNotWritten for a file that could
 // not be deleted (nothing may read it).
-unpack::FailureInfo TakeOverBookkeeping(const std::string& folder, std::vector<std::string>* dropped);
+RunFailure TakeOverBookkeeping(const std::string& folder, std::vector<std::string>* dropped);
 
 }  // namespace installer

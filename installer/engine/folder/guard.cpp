@@ -10,26 +10,25 @@
 
 namespace installer {
 
-unpack::FailureInfo PrepareInstallFolder(const std::string& folder, std::vector<std::string>* untrusted) {
-    using unpack::Failure;
+RunFailure PrepareInstallFolder(const std::string& folder, std::vector<std::string>* untrusted) {
     if (!unpack::PathExists(folder)) return {};
     switch (SecureInstallFolder(folder)) {
     case FolderSecurity::Secured: break;
-    case FolderSecurity::Link: return {Failure::LinkInFolder, folder};
-    case FolderSecurity::Failed: return {Failure::FolderNotSecured, folder};
+    case FolderSecurity::Link: return OwnFailure(InstallerFailure::LinkInFolder, folder);
+    case FolderSecurity::Failed: return OwnFailure(InstallerFailure::FolderNotSecured, folder);
     }
-    if (const std::string link = LinkInDataFolder(folder); !link.empty()) return {Failure::LinkInFolder, link};
-    if (const unpack::FailureInfo taken = TakeOverBookkeeping(folder, untrusted); taken.kind != Failure::None)
-        return taken;
+    if (const std::string link = LinkInDataFolder(folder); !link.empty())
+        return OwnFailure(InstallerFailure::LinkInFolder, link);
+    if (const RunFailure taken = TakeOverBookkeeping(folder, untrusted); taken.Failed()) return taken;
     std::string where;
     switch (SettleJournal(folder, &where)) {
     case Settled::Done: break;
-    case Settled::NotRestored: return {Failure::FileNotWritten, InstallDataFolder(folder)};
-    case Settled::Damaged: return {Failure::BookkeepingDamaged, where};
-    case Settled::Link: return {Failure::LinkInFolder, where};
+    case Settled::NotRestored: return UnpackFailure(unpack::Failure::FileNotWritten, InstallDataFolder(folder));
+    case Settled::Damaged: return OwnFailure(InstallerFailure::BookkeepingDamaged, where);
+    case Settled::Link: return OwnFailure(InstallerFailure::LinkInFolder, where);
     }
     if (HasInstallRecord(folder) && !ReadInstallRecord(folder))
-        return {Failure::BookkeepingDamaged, RecordPath(folder)};
+        return OwnFailure(InstallerFailure::BookkeepingDamaged, RecordPath(folder));
     RemoveLeftoverBackups(folder);
     return {};
 }

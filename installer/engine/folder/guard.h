@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "services/unpack/failure.h"
+#include "installer/engine/run_failure.h"
 
 namespace installer {
 
-// Failure::None when the folder is ready (or missing: the run makes it);
+// No failure when the folder is ready (or missing: the run makes it);
 // otherwise what stopped it, with the path concerned, and nothing in the
 // folder was changed beyond what settling the journal put back and the
 // untrusted bookkeeping deleted, whose paths go to untrusted for the log.
-unpack::FailureInfo PrepareInstallFolder(const std::string& folder, std::vector<std::string>* untrusted);
+RunFailure PrepareInstallFolder(const std::string& folder, std::vector<std::string>* untrusted);
 
 }  // namespace installer

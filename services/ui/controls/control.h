@@ -3,7 +3,6 @@
 // and reacts to what the parent reflects to it.
 #include "services/ui/form.h"
 #include "services/ui/services.h"
-#include <memory>
 
 namespace ui {
 
@@ -45,7 +44,5 @@ private:
 Control* ControlOf(HWND hwnd);
 void AttachControl(HWND hwnd, Control* control);
 void DetachControl(HWND hwnd);
-
-std::unique_ptr<Control> MakeControl(ControlAddress address, const ControlTemplate& form);
 
 }  // namespace ui

@@ -1,4 +1,5 @@
 #include "services/ui/controls/drive_selector.h"
+#include "services/shell/shell.h"
 #include "services/shell/wide.h"
 #include "services/ui/layout.h"
 #include "services/ui/state.h"
@@ -7,12 +8,6 @@
 namespace ui {
 
 static char Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<char>(c - L'a' + 'A') : static_cast<char>(c); }
-
-char CurrentDirectoryDrive() {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
-    return length >= 2 && length < MAX_PATH && folder[1] == L':' && folder[0] < 0x80 ? Upper(folder[0]) : '@';
-}
 
 std::string DriveItemText(const std::string& root) {
     const char letter = Upper(static_cast<unsigned char>(root[0]));
@@ -72,7 +67,7 @@ void DriveSelector::Fill() {
     (void)SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
     wchar_t roots[260] = {};
     (void)GetLogicalDriveStringsW(260, roots);
-    const char wanted = current_ ? current_ : CurrentDirectoryDrive();
+    const char wanted = current_ ? current_ : shell::CurrentDirectoryDrive();
     LRESULT selected = CB_ERR;
     for (const wchar_t* root = roots; *root; root += std::wcslen(root) + 1) {
         const LRESULT index = SendMessageW(hwnd_, CB_ADDSTRING, 0,
@@ -92,6 +87,6 @@ void DriveSelector::OnCommand(WORD code) {
     (void)Raise(kChange);
 }
 
-std::string DriveSelector::CurrentDrive() const { return std::string(1, current_ ? current_ : CurrentDirectoryDrive()); }
+std::string DriveSelector::CurrentDrive() const { return std::string(1, current_ ? current_ : shell::CurrentDirectoryDrive()); }
 
 }  // namespace ui

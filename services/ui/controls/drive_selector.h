@@ -13,7 +13,7 @@ public:
     void Place(const RECT& box) override;
     void OnCommand(WORD code) override;
     // One upper-case letter; when none is stored, the current directory's
-    // drive letter, or "@" when it has none.
+    // drive letter, or "@" when it has none (shell::CurrentDirectoryDrive).
     std::string CurrentDrive() const;
 
 private:
@@ -26,7 +26,5 @@ private:
 
 // The item text of a drive in the list, e.g. "D: （硬盘） Data".
 std::string DriveItemText(const std::string& root);
-// The upper-case drive letter of the current directory, or '@'.
-char CurrentDirectoryDrive();
 
 }  // namespace ui

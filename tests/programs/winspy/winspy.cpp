@@ -28,6 +28,11 @@
 //                                        tell it that its DPI is now DPI (WM_DPICHANGED), with
 //                                        that rectangle suggested, and wait until it has taken it
 //
+//   tolvane-winspy serve                 answer requests read from stdin, one a line, its words
+//                                        (a mode and its arguments) separated by tabs: each mode's
+//                                        output, then a line "\x1e" followed by its exit code. One
+//                                        process serves a whole test instead of one per look.
+//
 // Places and sizes are the screen's pixels at any display scale: winspy is per-monitor aware.
 //
 // texts, ok, yes and no exit 0 when they found a box, 1 when not; the window modes exit
@@ -138,16 +143,11 @@ void BecomeDpiAware() {
     if (!set || !set(perMonitorV2)) (void)SetProcessDPIAware();
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** wideArgs) {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(shell::Utf8(wideArgs[i]));
+// Run: one request, args[0] being the program's name; answers its exit code.
+int Run(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    BecomeDpiAware();
-    // Lines end in \n alone, as the shell scripts reading them expect.
-    (void)_setmode(_fileno(stdout), _O_BINARY);
+    const int argc = static_cast<int>(argv.size());
     if (argc == 2 && std::strcmp(argv[1], "drives") == 0) {
         PrintDrives();
         return 0;
@@ -175,4 +175,44 @@ int wmain(int argc, wchar_t** wideArgs) {
             Press(box, mode == "ok" ? IDOK : mode == "yes" ? IDYES : IDNO);
     }
     return boxes.empty() ? 1 : 0;
+}
+
+// The requests of a test, until stdin ends. Each answer is flushed at once:
+// the script waits for its end marker.
+int Serve() {
+    std::string line;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        std::vector<std::string> args{"tolvane-winspy"};
+        for (size_t start = 0;;) {
+            const size_t tab = line.find('\t', start);
+            args.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        line.clear();
+        const int code = Run(args);
+        std::printf("\x1e%d\n", code);
+        (void)std::fflush(stdout);
+        (void)std::fflush(stderr);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** wideArgs) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(shell::Utf8(wideArgs[i]));
+    BecomeDpiAware();
+    // Lines end in \n alone, as the shell scripts reading them expect.
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 2 && args[1] == "serve") {
+        (void)_setmode(_fileno(stdin), _O_BINARY);
+        return Serve();
+    }
+    return Run(args);
 }
