@@ -22,6 +22,7 @@ constexpr char kChecking[] = "正在校验安装包…";
 // Why an install failed: one line, for the error box and the log.
 constexpr char kPayloadDamaged[] = "安装包已损坏，请重新下载。";
 constexpr char kFolderNotLocked[] = "无法锁定安装文件夹：";
+constexpr char kFolderBusy[] = "另一个安装正在进行，请稍后重试。";
 constexpr char kPayloadMissing[] = "找不到安装包：";
 constexpr char kFolderNotMade[] = "无法创建文件夹：";
 constexpr char kArchiveDamaged[] = "安装包已损坏：";
@@ -84,6 +85,7 @@ constexpr char kLogInstallFolder[] = "；安装文件夹：";
 constexpr char kLogNoFile[] = "不存在";
 constexpr char kLogBytes[] = " 字节";
 constexpr char kLogUninstallStart[] = "开始卸载。卸载程序：";
+constexpr char kLogUntrusted[] = "安装数据不属于管理员或本用户，已忽略并删除：";
 constexpr char kLogWaiting[] = "另一个安装程序正在安装到这个文件夹，等它结束。";
 constexpr char kLogUnpacked[] = "已解压：";
 constexpr char kLogRemoved[] = "已删除：";

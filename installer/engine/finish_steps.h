@@ -16,7 +16,9 @@ std::string WriteShortcut(const std::string& folder, const std::string& programF
 std::string FinishInstall(const std::string& folder, const std::string& programFile, const std::string& registration);
 
 // Starts folder + "\" + programFile with a normal window as the user at the
-// desktop (services/shell/start_as_user.h); the log says by which route.
+// desktop (services/shell/start_as_user.h), in folder: the program's own, as
+// its shortcut starts it, not the installer's (a Downloads folder, where a DLL
+// the program loads by a bare name may lie in wait). The log says by which route.
 std::string StartInstalledProgram(const std::string& folder, const std::string& programFile);
 
 }  // namespace installer

@@ -1,11 +1,14 @@
 #include "installer/engine/hold_point.h"
 
+#ifdef TOLVANE_TEST_BUILD
 #include <windows.h>
 
 #include "services/shell/handle.h"
+#endif
 
 namespace installer {
 
+#ifdef TOLVANE_TEST_BUILD
 namespace {
 
 struct PointEvents {
@@ -30,5 +33,8 @@ void HoldAt(HoldPoint point) {
     (void)SetEvent(held.get());
     (void)WaitForSingleObject(go.get(), INFINITE);
 }
+#else
+void HoldAt(HoldPoint) {}
+#endif
 
 }  // namespace installer

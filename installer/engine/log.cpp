@@ -101,6 +101,7 @@ void LogWaiting() { WriteRunLine(texts::kLogWaiting, false); }
 void LogEntry(const std::string& path) { WriteRunLine(texts::kLogUnpacked + path, false); }
 
 void LogStepLine(const std::string& line) { WriteRunLine(line, false); }
+void LogUntrusted(const std::string& path) { WriteRunLine(texts::kLogUntrusted + path, false); }
 
 void LogResult(const std::string& failureReason) { WriteResult(texts::kLogInstalled, texts::kLogInstallFailed, failureReason); }
 

@@ -18,6 +18,8 @@ void LogWaiting();
 void LogEntry(const std::string& path);
 // A line of the run about a step after the unpack, such as how the program was started.
 void LogStepLine(const std::string& line);
+// An elevated run found bookkeeping at path that it may not trust, and took it as absent.
+void LogUntrusted(const std::string& path);
 // The result line: success when failureReason is empty, else a failure and
 // then the reason, as the error box tells it.
 void LogResult(const std::string& failureReason);

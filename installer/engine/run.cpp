@@ -42,11 +42,11 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
         }
     }
     FolderLock lock(folder);
-    if (!lock.Take(LogWaiting)) {
-        const uint32_t refusal = GetLastError();
+    if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held) {
+        const uint32_t refusal = taken == FolderLock::Taken::Failed ? GetLastError() : 0;
         *failure = UnpackFailure(unpack::Failure::None, folder);
         failure->systemError = refusal;
-        return InstallResult::FolderNotLocked;
+        return taken == FolderLock::Taken::Busy ? InstallResult::FolderBusy : InstallResult::FolderNotLocked;
     }
     if (stop && !stop->Begin()) {
         *failure = UnpackFailure(unpack::Failure::Stopped, folder);
@@ -54,7 +54,10 @@ InstallResult RunInstall(unpack::Unpacker unpacker, const std::string& folder, s
     }
     // The folder is secured, and a run killed or cut off (which leaves its journal) put right, before
     // anything else in it is read.
-    if (RunFailure unready = PrepareInstallFolder(folder); unready.Failed()) {
+    std::vector<std::string> untrusted;
+    RunFailure unready = PrepareInstallFolder(folder, &untrusted);
+    for (const std::string& path : untrusted) LogUntrusted(path);
+    if (unready.Failed()) {
         *failure = std::move(unready);
         return InstallResult::NotInstalled;
     }

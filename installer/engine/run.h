@@ -15,7 +15,8 @@ namespace installer {
 //  2. check a payload bound to the installer by its record, whole, after
 //     checking is called, before anything is made (PayloadDamaged);
 //  3. take the folder's lock, so that no two installers unpack into one folder
-//     at once; another installer's run is logged and waited for (FolderNotLocked);
+//     at once; another installer's run is logged and waited for, a minute at
+//     most (FolderBusy; a lock that cannot be had at all: FolderNotLocked);
 //  4. begin (a stop requested before now leaves the folder untouched);
 //  5. secure the folder, settle the journal of a run that ended without
 //     settling it, and refuse damaged bookkeeping or links in it (guard.h);

@@ -16,6 +16,7 @@ uint64_t InMegabytes(uint64_t bytes, bool up) {
 std::string InstallFailureReason(InstallResult result, const RunFailure& failure) {
     if (result == InstallResult::FolderNotLocked) return texts::kFolderNotLocked + failure.path;
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    if (result == InstallResult::FolderBusy) return texts::kFolderBusy;
     switch (failure.own) {
     case InstallerFailure::FolderNotSecured: return texts::kFolderNotSecured + failure.path;
     case InstallerFailure::BookkeepingDamaged: return texts::kBookkeepingDamaged + failure.path;
@@ -48,6 +49,8 @@ std::string InstallFailureReason(InstallResult result, const RunFailure& failure
 std::string InstallErrorText(InstallResult result, const RunFailure& failure) {
     // Neither another drive nor another try helps: only another download.
     if (result == InstallResult::PayloadDamaged) return texts::kPayloadDamaged;
+    // The reason says what to do.
+    if (result == InstallResult::FolderBusy) return texts::kInstallFailedHead + std::string(texts::kFolderBusy);
     // A reinstall while the program runs: another drive would not help.
     const bool inUse = result == InstallResult::NotInstalled && failure.kind == unpack::Failure::FileInUse;
     return texts::kInstallFailedHead + InstallFailureReason(result, failure) + "\n\n" +

@@ -16,6 +16,8 @@ enum class InstallResult : int {
     // The payload bound to the installer is missing, cut short or changed, or
     // matches its record yet cannot be read: nothing was written, or all was undone.
     PayloadDamaged = -3,
+    // Another process held the install folder's lock for the whole bounded wait: nothing was written.
+    FolderBusy = -4,
 };
 
 }  // namespace installer

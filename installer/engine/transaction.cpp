@@ -2,6 +2,7 @@
 #include "installer/engine/bookkeeping/bookkeeping_text.h"
 #include "installer/engine/hold_point.h"
 #include "installer/engine/bookkeeping/backups.h"
+#include "installer/engine/folder/bookkeeping_owner.h"
 #include "installer/engine/folder/security.h"
 #include "installer/engine/finish_steps.h"
 
@@ -57,6 +58,8 @@ bool InstallTransaction::Begin(RunFailure* failure) {
     const bool made = !unpack::PathExists(folder_);
     if (made && !MakeInstallFolder(folder_)) return false;
     if (!made) ListExisting();
+    elevated_ = RunsElevated();
+    if (elevated_) user_ = RunningUserSid();
     begun_ = journal_.Open(folder_, made) && (made || StartBackups());
     if (!begun_) {
         // Nothing but the bookkeeping was made: the journal names what there is to undo.
@@ -151,7 +154,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     const auto& [backup, listed] = moves_[index];
     const uint32_t attributes = listed.attributes;
     const bool maybeSame = MayBeEntry(listed, entry);
-    const DWORD access = GENERIC_WRITE | DELETE | (maybeSame ? GENERIC_READ : 0);
+    const DWORD access = GENERIC_WRITE | DELETE | (maybeSame ? GENERIC_READ | READ_CONTROL : 0);
     const auto open = [&] {
         return UniqueFileHandle(
             CreateFileW(shell::Utf16(path).c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -165,7 +168,9 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
     const DWORD error = file ? ERROR_SUCCESS : GetLastError();
     // Only a file on the disk is moved; the entry is written into anything else (a pipe, a device) as it is.
     if (file && GetFileType(file.get()) != FILE_TYPE_DISK) return {};
-    const bool same = file && maybeSame && HoldsEntryData(file.get(), entry);
+    // A CRC-32 can be forged: an elevated run keeps no file that another user could have planted.
+    const bool same = file && maybeSame && TrustsOwner(elevated_, elevated_ ? OwnerOf(file.get()) : std::wstring(), user_) &&
+                      HoldsEntryData(file.get(), entry);
     // Kept or moved, the file is left as it was listed: the comparison reads it, and so does Wine's file
     // type query, which moves its access time.
     if (file) SetAccessTime(file.get(), listed.lastAccess);
@@ -191,7 +196,7 @@ unpack::EntryAnswer InstallTransaction::MoveAside(uint32_t index, const unpack::
 unpack::EntryAnswer InstallTransaction::Overwrite(uint32_t index, const unpack::EntryInfo& entry) {
     auto node = overwrites_.extract(index);
     auto& [held, listed] = node.mapped();
-    if (MayBeEntry(listed, entry) && held.copied.length == entry.uncompressedSize && held.crc == entry.crc)
+    if (MayBeEntry(listed, entry) && held.copied.length == entry.uncompressedSize && held.copied.crc == entry.crc)
         return {unpack::Failure::None, true};
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(entry.uncompressedSize);

@@ -79,6 +79,8 @@ private:
     uint64_t copied_ = 0;                  // bytes in it
     bool copiesFailed_ = false;            // a write into it failed: nothing more is copied
     std::string ownSecurity_;              // the owner and DACL of a file the run makes (the copies file's)
+    bool elevated_ = false;                // the run is elevated: it keeps only files whose owner it trusts
+    std::wstring user_;                    // the running user's SID
     // entry -> the file it writes over, copied and held open since its batch, and what was listed there
     std::unordered_map<uint32_t, std::pair<HeldOverwrite, ListedFile>> overwrites_;
 };

@@ -70,15 +70,17 @@ int RemoveInstall(const Uninstall& run) {
         return run.Fail(texts::kProgramRuns + program, texts::kCloseProgramFirst);
     // No installer changes the folder meanwhile; one that was cut off is put right first.
     FolderLock lock(run.folder);
+    std::vector<std::string> untrusted;
     uint32_t refusal = 0;  // what Windows answered, for the log
-    if (!lock.Take(LogWaiting)) {
-        refusal = GetLastError();
-        reason = texts::kFolderNotLocked + run.folder;
-    } else if (const RunFailure unready = PrepareInstallFolder(run.folder); unready.Failed()) {
+    if (const FolderLock::Taken taken = lock.Take(LogWaiting, FolderLockWait()); taken != FolderLock::Taken::Held) {
+        if (taken == FolderLock::Taken::Failed) refusal = GetLastError();
+        reason = taken == FolderLock::Taken::Busy ? std::string(texts::kFolderBusy) : texts::kFolderNotLocked + run.folder;
+    } else if (const RunFailure unready = PrepareInstallFolder(run.folder, &untrusted); unready.Failed()) {
         refusal = unready.systemError;
         reason = unready.kind == unpack::Failure::FileNotWritten ? texts::kJournalNotSettled + run.folder
                                                                   : InstallFailureReason(InstallResult::NotInstalled, unready);
     }
+    for (const std::string& path : untrusted) LogUntrusted(path);
     std::optional<std::vector<PlannedRemoval>> plan =
         reason.empty() ? PlanFromRecord(run.folder, &reason) : std::nullopt;
     if (!plan) return run.Fail(WithSystemError(reason, refusal), texts::kCannotUninstallHead + reason);

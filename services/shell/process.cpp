@@ -21,18 +21,23 @@ constexpr int kLastShowMode = static_cast<int>(std::size(kShowWindow));
 
 }  // namespace
 
-bool StartProgram(const std::string& commandLine, bool wait, int showMode) {
+bool StartProgram(const std::string& program, const std::string& workingFolder, const std::string& arguments,
+                  bool wait, int showMode) {
+    if (program.empty() || workingFolder.empty()) return false;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = kShowWindow[std::clamp(showMode, 1, kLastShowMode) - 1];
 
+    // The application name is given, so no part of a path with a blank is
+    // ever tried as a program of its own ("D:\my apps\x.exe" as "D:\my.exe");
+    // the line is quoted too, for the program's own reading of its first word.
     // CreateProcessW may write into its command line, so it gets a copy.
-    std::wstring command = Utf16(commandLine);
+    std::wstring command = Utf16('"' + program + '"' + (arguments.empty() ? "" : " " + arguments));
 
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+    if (!CreateProcessW(Utf16(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        Utf16(workingFolder).c_str(), &startup, &started)) {
         return false;
     }
     // Declared in this order so that the thread handle is closed first.

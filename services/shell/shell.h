@@ -57,11 +57,13 @@ bool RunOnThreads(LPTHREAD_START_ROUTINE routine, void* parameter, std::size_t t
 // the user's language, on one line; empty when the system has none.
 std::string SystemErrorText(uint32_t code);
 
-// Starts the command line (quotes are the caller's business) in the current
-// directory. showMode 1..6 (clamped): hide, normal, minimised, maximised,
-// no-activate, minimise. Waits for the program's end with wait, else for its
-// first input wait, 1000 ms at most.
-bool StartProgram(const std::string& commandLine, bool wait = false, int showMode = 2);
+// Starts the program (a full path) in workingFolder, its command line the
+// quoted path and then arguments (whose quotes are the caller's business).
+// showMode 1..6 (clamped): hide, normal, minimised, maximised, no-activate,
+// minimise. Waits for the program's end with wait, else for its first input
+// wait, 1000 ms at most.
+bool StartProgram(const std::string& program, const std::string& workingFolder, const std::string& arguments = {},
+                  bool wait = false, int showMode = 2);
 
 // Folder number 1..11 (documents, favourites, desktop, fonts, start menu,
 // programs, startup, application data, Windows, system, temporary files); the

@@ -100,9 +100,13 @@ VARIANT TextVariant(const std::wstring& text) {
     return value;
 }
 
-// The shell's start: program in its own folder, with a normal window.
-bool ShellExecuteIn(IShellDispatch2* shell, const std::wstring& program) {
-    const std::wstring folder = program.substr(0, std::min(program.find_last_of(L'\\'), program.size()));
+// The folder a program starts in, by either route: its own, as its shortcut starts it.
+std::string OwnFolderOf(const std::string& program) {
+    return program.substr(0, std::min(program.find_last_of('\\'), program.size()));
+}
+
+// The shell's start: program in folder, with a normal window.
+bool ShellExecuteIn(IShellDispatch2* shell, const std::wstring& program, const std::wstring& folder) {
     VARIANT arguments = TextVariant({}), directory = TextVariant(folder), operation = TextVariant(L"open"), show;
     VariantInit(&show);
     show.vt = VT_I4;
@@ -132,7 +136,7 @@ struct ShellRequest {
     bool asking = false;     // the shell is being asked: the caller waits for its answer
     ShellAnswer answer = ShellAnswer::NotAsked;
     bool always = false;     // ask even when the tokens do not need it
-    std::wstring program;
+    std::wstring program, folder;
     UniqueKernelHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
@@ -151,7 +155,7 @@ void AskShell(ShellRequest& request) {
         }
         request.asking = true;
     }
-    const bool taken = ShellExecuteIn(shell.operator->(), request.program);
+    const bool taken = ShellExecuteIn(shell.operator->(), request.program, request.folder);
     const std::lock_guard<std::mutex> guard(request.lock);
     request.answer = taken ? ShellAnswer::Taken : ShellAnswer::Refused;
 }
@@ -171,6 +175,7 @@ DWORD WINAPI ShellThread(void* parameter) {
 ShellAnswer RequestFromShell(const std::string& program, bool always) {
     auto request = std::make_shared<ShellRequest>();
     request->program = Utf16(program);
+    request->folder = Utf16(OwnFolderOf(program));
     request->always = always;
     if (!request->done) return ShellAnswer::NotAsked;
     auto handed = std::make_unique<std::shared_ptr<ShellRequest>>(request);
@@ -208,9 +213,9 @@ StartedProgram StartAsUser(const std::string& program) {
     case ShellAnswer::Taken: return {StartRoute::ThroughShell, false, true};
     case ShellAnswer::Refused: return {StartRoute::ThroughShell, false, false};
     case ShellAnswer::NotNeeded: break;
-    case ShellAnswer::NotAsked: return {StartRoute::Direct, true, StartProgram(program, false, 2)};
+    case ShellAnswer::NotAsked: return {StartRoute::Direct, true, StartProgram(program, OwnFolderOf(program))};
     }
-    return {StartRoute::Direct, false, StartProgram(program, false, 2)};
+    return {StartRoute::Direct, false, StartProgram(program, OwnFolderOf(program))};
 }
 
 }  // namespace shell

@@ -20,7 +20,8 @@ struct EntryAnswer {
     Failure failure = Failure::None;  // not None: the run ends there, reported for the entry's path
     bool keep = false;                // the file at the entry's path already is the entry: it is left as it is
     // Set: the file at the entry's path, open for writing at its start and no longer than the entry, which
-    // the entry's data are written into instead of a file created anew.
+    // the entry's data are written into instead of a file created anew. A failed entry leaves it, part
+    // written, to the caller, who puts it back.
     UniqueFileHandle into{};
     uint32_t systemError = 0;  // with failure: what Windows answered, as FailureInfo::systemError
 };

@@ -34,6 +34,7 @@ LARGE_INTEGER AsLarge(FileTime time) {
 
 Failure EntryFile::Create(const std::string& path, uint32_t attributes, UniqueFileHandle given) {
     path_ = shell::Utf16(path);
+    given_ = static_cast<bool>(given);
     file_ = given ? std::move(given) : OpenForWriting(path_, attributes);
     if (file_) return Failure::None;
     error_ = GetLastError();
@@ -69,7 +70,7 @@ void EntryFile::Finish(const EntryTimes& times) {
 void EntryFile::Discard() {
     // A part of a file would pass for an installed one.
     file_.reset();
-    (void)shell::DeleteFileClearingReadOnly(path_);
+    if (!given_) (void)shell::DeleteFileClearingReadOnly(path_);
 }
 
 }  // namespace unpack

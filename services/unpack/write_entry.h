@@ -12,7 +12,8 @@ namespace unpack {
 // The file an entry's data are written into: created at path with the entry's
 // attributes (an existing read-only, hidden or system file is replaced too);
 // once whole, it gets the entry's times and normal attributes. An entry that
-// fails leaves nothing of itself at path.
+// fails leaves nothing of itself at path, unless the caller gave the file: the
+// caller, who kept its earlier bytes, then puts it back.
 class EntryFile {
 public:
     // Failure::None, FileInUse (another process has the file open) or
@@ -25,13 +26,15 @@ public:
     uint32_t Error() const { return error_; }
     // All data written: the entry's times and normal attributes, then the file is closed.
     void Finish(const EntryTimes& times);
-    // After a failure: the part written goes, though the entry's attributes may make it read-only.
+    // After a failure: the part written goes, though the entry's attributes
+    // may make it read-only; a given file is closed and left to its giver.
     void Discard();
 
 private:
     std::wstring path_;
     UniqueFileHandle file_;
     uint32_t error_ = 0;
+    bool given_ = false;
 };
 
 }  // namespace unpack

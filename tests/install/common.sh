@@ -20,7 +20,9 @@ programs_folders=("$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Window
 START_LINK=${programs_folders[0]}/Tolvane.lnk
 INSTALL_DRIVES=(D)
 mkdir -p "$SETUP_DIR" "$PAYLOAD_SRC" "$HOME/Desktop"
-cp "$TOLVANE_BUILD/TolvaneSetup.exe" "$SETUP_DIR/"
+# The shipped image, or with INSTALLER_IMAGE=TolvaneSetupTest.exe set before
+# this is sourced the test build's (hold points, a lock wait the test sets), as D:\setup\TolvaneSetup.exe.
+cp "$TOLVANE_BUILD/${INSTALLER_IMAGE:-TolvaneSetup.exe}" "$SETUP_DIR/TolvaneSetup.exe"
 
 # The installer's own hidden bookkeeping in the install folder: the install
 # record, and during a run its journal and backups.

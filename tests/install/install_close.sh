@@ -5,6 +5,7 @@
 # error's), starts nothing and writes no shortcut. Then a close at the very end of a run, on either side
 # of the point where the run decides that it is complete.
 set -uo pipefail
+INSTALLER_IMAGE=TolvaneSetupTest.exe
 . "$(dirname "$0")/common.sh"
 
 # 1500 small entries, the held one after the first 750, then the program: the

@@ -44,7 +44,7 @@ tolvane_check "the payload is in D:\\tolv" cmp "$PAYLOAD_SRC/Tolvane.exe" "$INST
 tolvane_check "every entry of it" test "$(ls "$INSTALL_DIR" | grep -c '^f')" -eq 1500
 tolvane_check "nothing was made on E:" test ! -e "$DRIVE_E/tolv"
 tolvane_check "the program of D:\\tolv was started" \
-  tolvane_equal 'D:\tolv\Tolvane.exe' "$(probe_field "$INSTALL_DIR/Tolvane.exe.start.txt" cmdline)"
+  tolvane_equal '"D:\tolv\Tolvane.exe"' "$(probe_field "$INSTALL_DIR/Tolvane.exe.start.txt" cmdline)"
 tolvane_check "the shortcut points to D:\\tolv" tolvane_equal 'D:\tolv\Tolvane.exe' "$(lnk_field "$DESKTOP_LINK" 'Local path')"
 tolvane_check "one program runs" tolvane_equal 1 "$(probe_windows)"
 tolvane_check "the started program is closed" stop_probe

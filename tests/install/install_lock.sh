@@ -4,6 +4,7 @@
 # spelling of the folder), installers into that folder wait and write nothing
 # there; let go, they install one after the other.
 set -uo pipefail
+INSTALLER_IMAGE=TolvaneSetupTest.exe
 . "$(dirname "$0")/common.sh"
 
 cp "$TOLVANE_BUILD/tolvane-probe.exe" "$PAYLOAD_SRC/Tolvane.exe"
@@ -109,3 +110,31 @@ tolvane_check "and the entry" eval '! no_entry'
 tolvane_check "the lock is let go" release_lock
 tolvane_check "the installer ends" tolvane_wait_exit "$installer" 30
 tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+
+# A lock held by a process that never lets go (anyone may make its name
+# first): the installer waits its bounded time, which the test build takes
+# from TOLVANE_LOCK_WAIT_MS, then fails with its reason and writes nothing.
+# The holder holds until the test lets go, so the bound alone ends the wait.
+echo "--- a squatted lock: the install gives up with a clear reason"
+rm -rf "$INSTALL_DIR" "$LOG"
+remove_entry
+tolvane_check "a payload" make_payload "$SETUP_DIR/qzr.dat" 文档/ 文档/说明.txt Tolvane.exe data.bin
+tolvane_check "the folder's lock is held" hold_lock
+TOLVANE_LOCK_WAIT_MS=500 tolvane_start "$SETUP_DIR/TolvaneSetup.exe" /S '/LOG=D:\setup\both.log'
+tolvane_check "the installer ends while the lock is held" tolvane_wait_exit "$TOLVANE_PID" 30
+tolvane_check "with exit code 1" tolvane_equal 1 "$TOLVANE_EXIT"
+tolvane_check "the log says another install runs" \
+  tolvane_equal "$(printf '%s\n安装失败。\n另一个安装正在进行，请稍后重试。' "$WAITING")" "$(log_lines "$LOG" | tail -n 3)"
+tolvane_check "nothing was written into the folder" test ! -e "$INSTALL_DIR"
+tolvane_check "the holder still holds it" running "$HOLDER"
+echo "--- the window's install: a box says so"
+tolvane_check "the installer shows its window" eval 'TOLVANE_LOCK_WAIT_MS=500 start_installer'
+tolvane_check "click 立即安装" click_install
+tolvane_check "the error box appears" eval 'box=$(tolvane_find_msgbox Tolvane安装程序 30)'
+tolvane_check "it says another install runs" \
+  tolvane_equal "$(printf '安装失败。\n\n另一个安装正在进行，请稍后重试。')" "$(tolvane_msgbox_text "$box")"
+tolvane_check "nothing was written into the folder" test ! -e "$INSTALL_DIR"
+tolvane_check "the box is dismissed" tolvane_dismiss_msgbox "$box"
+tolvane_check "the window is closed" tolvane_key Escape
+tolvane_check "the installer ends" tolvane_wait_exit "$INSTALLER_PID" 20
+tolvane_check "the lock is let go" release_lock

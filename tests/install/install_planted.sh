@@ -50,20 +50,29 @@ previous_install() {
 journal() { printf "Tolvane install journal 1\r\n$1" >"$DATA/journal"; }
 # backup FOLDER N: a planted backup number N, holding bytes the attacker chose.
 backup() { mkdir -p "$DATA/$1/0" && printf 'planted\n' >"$DATA/$1/0/$2"; }
+# copies BYTES: the copies file of the backups of a journal without a K line.
+copies() { mkdir -p "$DATA/backup" && printf "$1" >"$DATA/backup/copies"; }
+# crc TEXT: the CRC-32 of TEXT as printf writes it, in decimal.
+crc() { printf "$1" | python3 -c 'import sys, zlib; print(zlib.crc32(sys.stdin.buffer.read()))'; }
 # rows LINES: rows added to the install record.
 rows() { printf "$1" >>"$DATA/record"; }
 
 DAMAGED_JOURNAL="安装数据已损坏，未做任何更改：$WIN\\$INSTALL_DATA\\journal"
+DAMAGED_COPIES="安装数据已损坏，未做任何更改：$WIN\\$INSTALL_DATA\\backup\\copies"
 DAMAGED_RECORD="安装数据已损坏，未做任何更改：$WIN\\$INSTALL_DATA\\record"
 RECORD_REFUSED="安装记录已损坏：$WIN\\$INSTALL_DATA"
 LINK="安装文件夹中有链接，未做任何更改："
 
-# Attacks: name | what is planted | the installer's reason (empty: it installs) | the uninstaller's (empty: it uninstalls)
+# Attacks: name | what is planted | the installer's reason (empty: it installs) | the uninstaller's (empty: it
+# uninstalls) | what else holds after the run (empty: nothing more)
 attacks=$(cat <<ATTACKS
 journal climbing with /|journal 'F ../victim1.txt\r\nB 0 0 ../victim2.txt\r\n' && backup backup 0|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal climbing with \\|journal 'F ..\\\\victim1.txt\r\nB 0 0 data\\\\..\\\\..\\\\victim2.txt\r\n' && backup backup 0|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal climbing with trailing dots and spaces|journal 'F .. .\\\\victim1.txt\r\nS data/... /../victim2.txt\r\nC\r\n'|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal writing copied bytes back outside|journal 'B @0 5 128 0 0 0 ../victim1.txt\r\n' && mkdir -p "\$DATA/backup" && printf 'evil\n' >"\$DATA/backup/copies"|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
+journal writing copied bytes through a hard link|ln "\$DRIVE_D/victim1.txt" "\$INSTALL_DIR/hl.txt" && copies 'evil\\n' && journal "B #0 5 \$(crc 'evil\\n') 128 0 0 0 hl.txt\\r\\n"|$LINK$WIN\\hl.txt|$LINK$WIN\\hl.txt|
+journal writing back a copied file that is not there|copies 'MZevil' && journal "B #0 6 \$(crc MZevil) 32 0 0 0 Tolvane.dll\\r\\nB @0 6 32 0 0 0 data/x.dll\\r\\n"|||test ! -e "\$INSTALL_DIR/Tolvane.dll" -a ! -e "\$INSTALL_DIR/data/x.dll"
+journal writing back a changed copy|copies 'evil me\\r\\n' && journal "B #0 9 \$(crc 'read me\\r\\n') 32 0 0 0 readme.txt\\r\\n"|$DAMAGED_COPIES|$DAMAGED_COPIES|cmp "\$PAYLOAD_SRC/readme.txt" "\$INSTALL_DIR/readme.txt"
 journal naming a backup folder outside|journal 'K ../../outside\r\nB 0 0 readme.txt\r\n'|$DAMAGED_JOURNAL|$DAMAGED_JOURNAL
 journal through a link|ln -s ../outside "\$INSTALL_DIR/lnk" && journal 'F lnk\\\\v1.txt\r\nF lnk/sub/deep.txt\r\nD lnk\\\\sub\r\n'||
 record climbing with /|rows 'F 9 ../r1.txt\r\n'|$DAMAGED_RECORD|$RECORD_REFUSED
@@ -105,7 +114,7 @@ uninstall_run() {
   [ -n "$RESULT" ] || until_true 10 cleanup_done "$INSTALL_DIR"
 }
 
-while IFS='|' read -r name plant installer uninstaller; do
+while IFS='|' read -r name plant installer uninstaller after; do
   [ -z "${PLANTED_CASES:-}" ] || [[ "|$PLANTED_CASES|" == *"|$name|"* ]] || continue
   for run in silent window uninstall; do
     what="$name, $run"
@@ -126,6 +135,7 @@ while IFS='|' read -r name plant installer uninstaller; do
     fi
     tolvane_check "$what: nothing outside the folder changed" tolvane_equal "$outside" "$(outside_state)"
     tolvane_check "$what: the user's file keeps its bytes" tolvane_equal mine "$(tr -d '\r' <"$INSTALL_DIR/user.txt")"
+    [ -z "$after" ] || tolvane_check "$what: $after" eval "$after"
     rm -rf "$INSTALL_DIR"
   done
 done <<<"$attacks"

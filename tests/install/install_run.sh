@@ -117,8 +117,8 @@ tolvane_check "the three files are there with the payload's contents and times" 
 
 record=$INSTALL_DIR/Tolvane.exe.start.txt
 tolvane_check "the program was started" wait_for_file "$record" 5
-tolvane_check "from the installer's own folder" tolvane_equal 'D:\setup' "$(probe_field "$record" cwd)"
-tolvane_check "by the installed file" tolvane_equal 'D:\tolv\Tolvane.exe' "$(probe_field "$record" cmdline)"
+tolvane_check "in its own folder" tolvane_equal 'D:\tolv' "$(probe_field "$record" cwd)"
+tolvane_check "by the installed file, quoted" tolvane_equal '"D:\tolv\Tolvane.exe"' "$(probe_field "$record" cmdline)"
 tolvane_check "with a normal window (show 1)" tolvane_equal 1 "$(probe_field "$record" show)"
 tolvane_check "and STARTF_USESHOWWINDOW" eval '(( $(probe_field "$record" flags) & 1 ))'
 tolvane_check "the shortcut points to the installed program" \

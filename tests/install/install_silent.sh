@@ -54,8 +54,8 @@ tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
 tolvane_check "the log says how the program was started, before the result" \
   tolvane_equal "$(printf '直接启动程序：D:\\tolv\\Tolvane.exe\n安装成功。')" "$(log_lines "$SETUP_DIR/run.log" | tail -n 2)"
 tolvane_check "the program was started" \
-  tolvane_equal 'D:\tolv\Tolvane.exe' "$(probe_field "$started_record" cmdline)"
-tolvane_check "from the installer's folder" tolvane_equal 'D:\setup' "$(probe_field "$started_record" cwd)"
+  tolvane_equal '"D:\tolv\Tolvane.exe"' "$(probe_field "$started_record" cmdline)"
+tolvane_check "in its own folder" tolvane_equal 'D:\tolv' "$(probe_field "$started_record" cwd)"
 tolvane_check "its window shows" tolvane_find_window "Tolvane probe" 10
 tolvane_check "once" tolvane_equal 1 "$(probe_windows)"
 tolvane_check "the started program is closed" stop_probe
@@ -76,6 +76,20 @@ tolvane_check "its start line names the folder" \
 tolvane_check "its entries lie in it" \
   tolvane_equal "$(entry_lines "$target"; echo '安装成功。')" "$(log_lines "$DRIVE_E/安装记录.log" | tail -n +2)"
 tolvane_check "the program was not started" test ! -e "$DRIVE_E/程序 文件/套件/Tolvane/Tolvane.exe.start.txt"
+
+echo "--- /S /RUN into a folder with a blank: a program planted at its first word never starts"
+# An unquoted line without an application name would run E:\my.exe first.
+cp "$TOLVANE_BUILD/tolvane-probe.exe" "$DRIVE_E/my.exe"
+tolvane_check "installs" install_with /RUN /S '/D=E:\my apps\tolv'
+tolvane_check "with exit code 0" tolvane_equal 0 "$TOLVANE_EXIT"
+blank_record="$DRIVE_E/my apps/tolv/Tolvane.exe.start.txt"
+tolvane_check "the installed program was started" wait_for_file "$blank_record" 10
+tolvane_check "by its own file" tolvane_equal 'E:\my apps\tolv\Tolvane.exe' "$(probe_field "$blank_record" image)"
+tolvane_check "in its own folder" tolvane_equal 'E:\my apps\tolv' "$(probe_field "$blank_record" cwd)"
+tolvane_check "the started program is closed" stop_probe
+tolvane_check "the planted E:\my.exe never ran" test ! -e "$DRIVE_E/my.exe.start.txt"
+rm -rf "$DRIVE_E/my apps" "$DRIVE_E/my.exe"
+remove_entry
 
 # Cases: name | what is done before | the reason in the log | the folder (Windows) | its Unix path |
 # the Windows error that the log adds to the reason (none where the installer's own check refused)

@@ -8,6 +8,7 @@
 # window, before it installs; an upgrade drops the previous install's files
 # that the new payload lacks and keeps the user's own.
 set -uo pipefail
+INSTALLER_IMAGE=TolvaneSetupTest.exe
 . "$(dirname "$0")/common.sh"
 
 tolvane_check "a small disk is mounted" mount_small_disk

@@ -59,12 +59,8 @@ protected:
     }
 
     std::string installFolder() const { return scratch / "tolv"; }
-    std::string probeCommand(const std::string& options = "--exit-after=400") const {
-        return Quoted(installFolder() + "\\tolvane-probe.exe") + " " + options;
-    }
-    std::string consoleProbeCommand() const {
-        return Quoted(installFolder() + "\\tolvane-probe-console.exe");
-    }
+    std::string probe() const { return installFolder() + "\\tolvane-probe.exe"; }
+    std::string consoleProbe() const { return installFolder() + "\\tolvane-probe-console.exe"; }
 
     // Names the record file of the next probe started.
     std::string nextRecord(bool windowProbe = true) {
@@ -108,7 +104,7 @@ TEST_F(StartProgram, ShowModesArePassedThroughTheStartupInfo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "show mode " << c.mode);
         const std::string path = nextRecord();
-        ASSERT_TRUE(shell::StartProgram(probeCommand(), false, c.mode));
+        ASSERT_TRUE(shell::StartProgram(probe(), installFolder(), "--exit-after=400", false, c.mode));
         Record record = awaitRecord(path);
         EXPECT_EQ(record["flags"], std::to_string(STARTF_USESHOWWINDOW));
         EXPECT_EQ(record["show"], std::to_string(c.show));
@@ -118,25 +114,40 @@ TEST_F(StartProgram, ShowModesArePassedThroughTheStartupInfo) {
 TEST_F(StartProgram, DefaultsToANormalWindowWithoutWaiting) {
     const std::string path = nextRecord();
     const ULONGLONG start = GetTickCount64();
-    ASSERT_TRUE(shell::StartProgram(probeCommand("--exit-after=3000")));
+    ASSERT_TRUE(shell::StartProgram(probe(), installFolder(), "--exit-after=3000"));
     EXPECT_LT(MillisecondsSince(start), 2000u);
     Record record = awaitRecord(path);
     EXPECT_EQ(record["show"], std::to_string(SW_SHOWNORMAL));
     EXPECT_EQ(record.count("ended"), 0u);
 }
 
-TEST_F(StartProgram, ChildStartsInTheOwnFolderWithTheCommandLineUnchanged) {
+TEST_F(StartProgram, ChildStartsInTheGivenFolderByItsQuotedPathAndTheArguments) {
     const std::string path = nextRecord();
-    ASSERT_TRUE(shell::StartProgram(probeCommand("--exit-after=400 \"two words\"")));
+    ASSERT_TRUE(shell::StartProgram(probe(), installFolder(), "--exit-after=400 \"two words\""));
     Record record = awaitRecord(path);
-    EXPECT_EQ(record["cwd"], shell::OwnFolder());
-    EXPECT_EQ(record["cmdline"], probeCommand("--exit-after=400 \"two words\""));
+    EXPECT_EQ(record["cwd"], installFolder());
+    EXPECT_EQ(record["cmdline"], Quoted(probe()) + " --exit-after=400 \"two words\"");
+}
+
+// "X:\my apps\p.exe" as an unquoted line without an application name runs
+// "X:\my.exe" first; the planted program there must never start.
+TEST_F(StartProgram, APathWithABlankNeverStartsItsFirstWord) {
+    const std::string folder = scratch / "my apps";
+    ASSERT_TRUE(CreateDirectoryW(shell::Utf16(folder).c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(shell::Utf16(probe()).c_str(), shell::Utf16(folder + "\\tolvane-probe.exe").c_str(), TRUE));
+    ASSERT_TRUE(CopyFileW(shell::Utf16(probe()).c_str(), shell::Utf16(scratch / "my.exe").c_str(), TRUE));
+    const std::string path = nextRecord();
+    ASSERT_TRUE(shell::StartProgram(folder + "\\tolvane-probe.exe", folder, "--exit-after=400"));
+    Record record = awaitRecord(path);
+    EXPECT_EQ(record["image"], folder + "\\tolvane-probe.exe");
+    EXPECT_EQ(record["cwd"], folder);
 }
 
 TEST_F(StartProgram, NoProgramFailsAtOnce) {
     const ULONGLONG start = GetTickCount64();
-    EXPECT_FALSE(shell::StartProgram(installFolder() + "\\Missing.exe"));
-    EXPECT_FALSE(shell::StartProgram(""));
+    EXPECT_FALSE(shell::StartProgram(installFolder() + "\\Missing.exe", installFolder()));
+    EXPECT_FALSE(shell::StartProgram("", installFolder()));
+    EXPECT_FALSE(shell::StartProgram(probe(), installFolder() + "\\missing"));
     EXPECT_LT(MillisecondsSince(start), 500u);
 }
 
@@ -147,9 +158,9 @@ TEST_F(StartProgram, ConsoleProgramReturnsAtOnce) {
     const std::string path = nextRecord(false);
     const UniqueKernelHandle release(CreateEventA(nullptr, TRUE, FALSE, "TolvaneProbeRelease"));
     ASSERT_TRUE(release);
-    ASSERT_TRUE(shell::StartProgram(consoleProbeCommand() + " --wait-for=TolvaneProbeRelease"));
+    ASSERT_TRUE(shell::StartProgram(consoleProbe(), installFolder(), "--wait-for=TolvaneProbeRelease"));
     Record record = awaitRecord(path);
-    EXPECT_EQ(record["cwd"], shell::OwnFolder());
+    EXPECT_EQ(record["cwd"], installFolder());
     EXPECT_EQ(record.count("ended"), 0u);
     ASSERT_TRUE(SetEvent(release.get()));
     EXPECT_EQ(awaitRecord(path, "ended")["ended"], "1");
@@ -158,7 +169,7 @@ TEST_F(StartProgram, ConsoleProgramReturnsAtOnce) {
 TEST_F(StartProgram, WaitFlagWaitsForTheEnd) {
     const std::string path = nextRecord();
     const ULONGLONG start = GetTickCount64();
-    ASSERT_TRUE(shell::StartProgram(probeCommand("--exit-after=1500"), true));
+    ASSERT_TRUE(shell::StartProgram(probe(), installFolder(), "--exit-after=1500", true));
     EXPECT_GE(MillisecondsSince(start), 1500u);
     EXPECT_EQ(ParseRecord(ReadFileBytes(path))["ended"], "1");
 }

@@ -76,8 +76,8 @@ record=$drive/tolv/Tolvane.exe.start.txt
 tolvane_check "the installed program was started" tolvane_until 120 test -f "$record"
 # Its window, mapped late under emulation, must not land in the watch below.
 tolvane_check "its window is shown" tolvane_find_window 'Tolvane probe' 120
-tolvane_check "from the installer's folder, by its path, with a normal window" tolvane_equal \
-  "$(printf 'cwd=D:\\setup\ncmdline=D:\\tolv\\Tolvane.exe\nshow=1\nflags=1')" "$(head -n 4 "$record")"
+tolvane_check "in its own folder, by its quoted path, with a normal window" tolvane_equal \
+  "$(printf 'cwd=D:\\tolv\ncmdline="D:\\tolv\\Tolvane.exe"\nshow=1\nflags=1')" "$(head -n 4 "$record")"
 tolvane_check "nothing else is in D:\\tolv, beside the install record and the uninstaller" tolvane_equal \
   "$(printf '%s\n' . ./docs "${files[@]/#/./}" ./Tolvane.exe.start.txt ./.tolvane ./.tolvane/record ./uninstall.exe |
      LC_ALL=C sort)" \

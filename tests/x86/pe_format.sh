@@ -24,7 +24,7 @@ for exe in "${exes[@]}"; do
     "$format ("*") $machine"*) ;;
     *) fault "$name: $kind (expected $format, $machine)" ;;
   esac
-  if [ "$name" = TolvaneSetup.exe ]; then want=GUI
+  if [ "$name" = TolvaneSetup.exe ] || [ "$name" = TolvaneSetupTest.exe ]; then want=GUI
   elif grep -qxF "$name" <<<"$gtests"; then want=console
   else want=
   fi
@@ -52,6 +52,15 @@ if [ -f "$setup" ]; then
   hex=$(od -An -tx1 -v "$setup" | tr -d ' \n')
   for text in 080404B0 FileDescription Tolvane安装程序 Comments Corvessa DEFAULT_ICON; do
     [[ $hex == *"$(utf16 "$text")"* ]] || fault "TolvaneSetup.exe has no resource text $text"
+  done
+  # What only the tests' twin may hold: the names of the hold points' events,
+  # with which a process of the session could stop a run at a chosen moment,
+  # and the variable that shortens the lock's wait. The twin has them: the
+  # search finds them where they are.
+  twin_hex=$(od -An -tx1 -v "$build/TolvaneSetupTest.exe" | tr -d ' \n')
+  for text in TolvaneHold TOLVANE_LOCK_WAIT_MS; do
+    [[ $hex != *"$(utf16 "$text")"* ]] || fault "TolvaneSetup.exe holds $text"
+    [[ $twin_hex == *"$(utf16 "$text")"* ]] || fault "TolvaneSetupTest.exe has no $text: the search finds nothing"
   done
   arch=$([ "$flavour" = x86 ] && echo x86 || echo amd64)
   grep -aq 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$setup" || fault "no common controls 6 in the manifest"

@@ -33,11 +33,15 @@ targets=(${FUZZ_TARGETS:-$(cd "$fuzz" && ls -- *_fuzz)})
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$t" "$fuzz/findings/$t" "$fuzz/logs"
+  # A target that reads something else than an archive has seeds and a dictionary of its own.
+  seeds=$fuzz/seeds dict=tests/fuzz/zip.dict
+  [ ! -d "$fuzz/seeds-$t" ] || seeds=$fuzz/seeds-$t
+  [ ! -f "tests/fuzz/${t%_fuzz}.dict" ] || dict=tests/fuzz/${t%_fuzz}.dict
   # Findings and standard output are libFuzzer's; what the targets print is
   # dropped (-close_fd_mask=3 keeps the sanitizers' reports).
   nice -n 19 "$fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=24576 \
-    -dict=tests/fuzz/zip.dict -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$fuzz/findings/$t/" \
-    ${FUZZ_ARGS:-} "$fuzz/corpus/$t" "$fuzz/seeds" >"$fuzz/logs/$t.log" 2>&1 &
+    -dict="$dict" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$fuzz/findings/$t/" \
+    ${FUZZ_ARGS:-} "$fuzz/corpus/$t" "$seeds" >"$fuzz/logs/$t.log" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done

@@ -27,13 +27,17 @@
 //                                  (decimal), is moved to backup number <n>
 //                                  in the folder of the K line ("backup" in a
 //                                  journal without one)
-//   B @<offset> <length> <attributes> <creation> <last write> <last access> <path>
+//   B #<offset> <length> <crc> <attributes> <creation> <last write> <last access> <path>
 //                                  the file at <path> is written over in place;
 //                                  before, it held the <length> bytes at
 //                                  <offset> in the copies file of the K
-//                                  line's folder, with these attributes and
-//                                  times (FILETIME ticks), all in decimal;
-//                                  written after those bytes are durable
+//                                  line's folder, whose CRC-32 is <crc>, with
+//                                  these attributes and times (FILETIME
+//                                  ticks), all in decimal; written after those
+//                                  bytes are durable
+//   B @<offset> <length> <attributes> <creation> <last write> <last access> <path>
+//                                  version 3's form of the same, without the
+//                                  CRC: read, never written
 //   S <path>  /  T <path>          after the commit, the previous install's
 //                                  file / folder at <path> goes
 //   C                              committed: the new record is complete
@@ -53,6 +57,9 @@
 // version 3's copied form of B has no number after the kind, and a reader of
 // version 1 or 2 takes that journal as damaged and changes nothing, where
 // skipping the line would leave a file half written over with no way back.
+// Version 4's checked form of B (the mark '#') is refused by a reader of
+// version 3 in the same way: it would read the CRC as the attributes and the
+// last number as part of the path.
 // A change that breaks either rule is a new file name, not a new version.
 //
 // The older versions held their lines in code page 936, whatever the system's
@@ -64,7 +71,7 @@
 namespace installer {
 
 constexpr char kRecordHeader[] = "Tolvane install record 3";
-constexpr char kJournalHeader[] = "Tolvane install journal 3";
+constexpr char kJournalHeader[] = "Tolvane install journal 4";
 // The older versions that the readers still take, in code page 936.
 constexpr char kRecordHeaderCp936[] = "Tolvane install record 2";
 constexpr char kRecordHeaderCp936WithoutShortcuts[] = "Tolvane install record 1";

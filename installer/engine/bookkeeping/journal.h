@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer/engine/bookkeeping/data_folder.h"
+#include "installer/engine/bookkeeping/journal_lines.h"
 #include "services/shell/handle.h"
 
 namespace installer {
@@ -26,32 +27,6 @@ private:
     UniqueFileHandle file_;
 };
 
-// The journal's lines. Paths are relative to the install folder.
-std::string MadeFileLine(const std::string& path);
-std::string MadeFolderLine(const std::string& path);
-// The file at path, with these attributes, is moved to backup number n.
-std::string MovedLine(uint32_t backup, uint32_t attributes, const std::string& path);
-// A file that the run writes over in place, as it was before: its bytes, which
-// the run's copies file (data_folder.h) holds at offset, its attributes and its
-// times.
-struct CopiedFile {
-    uint64_t offset = 0;
-    uint64_t length = 0;
-    uint32_t attributes = 0;
-    uint64_t creation = 0;
-    uint64_t lastWrite = 0;
-    uint64_t lastAccess = 0;
-};
-std::string CopiedLine(const CopiedFile& copied, const std::string& path);
-// After the commit, the previous install's file or folder at path goes.
-std::string StaleLine(bool folder, const std::string& path);
-// The new install is complete and its record written beside the old one.
-std::string CommitLine();
-
-// The run's backups are in the folder of this name in the data folder
-// (backups.h); written before the first file is moved.
-std::string BackupFolderLine(const std::string& name);
-
 // True when the folder holds the journal of a run that did not end.
 bool HasJournal(const std::string& installFolder);
 
@@ -65,9 +40,14 @@ bool HasJournal(const std::string& installFolder);
 // no journal or it was settled; NotRestored when a moved file could not be
 // put back, and the journal stays for the next run. A journal with a line
 // that is not one of ours, or a path that breaks the rules of the folder's
-// paths, is Damaged: nothing it names is touched, and it stays. Nothing is
-// removed or restored through a link.
-enum class Settled { Done, NotRestored, Damaged };
-Settled SettleJournal(const std::string& installFolder);
+// paths, is Damaged: nothing it names is touched, and it stays. So is one whose
+// copy of a file no longer matches the CRC-32 its line carries (where: the
+// copies file). Nothing is removed or restored through a link, and a file that
+// would be written back through one (a hard link, a reparse point) leaves the
+// whole journal untouched: Link, where naming it. A copied file that is not
+// there is not made anew: the run never deletes one (it writes over it). Each
+// file written back is flushed before the journal goes.
+enum class Settled { Done, NotRestored, Damaged, Link };
+Settled SettleJournal(const std::string& installFolder, std::string* where = nullptr);
 
 }  // namespace installer

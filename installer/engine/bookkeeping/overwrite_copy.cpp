@@ -64,7 +64,7 @@ std::optional<HeldOverwrite> CopyForOverwrite(const std::string& path, HANDLE co
         return std::nullopt;
     }
     HeldOverwrite held;
-    held.copied = {offset, 0, basic.FileAttributes, Ticks(basic.CreationTime), Ticks(basic.LastWriteTime),
+    held.copied = {offset, 0, 0, basic.FileAttributes, Ticks(basic.CreationTime), Ticks(basic.LastWriteTime),
                    Ticks(basic.LastAccessTime)};
     std::vector<unsigned char> buffer(64 * 1024);
     uLong crc = crc32_z(0, nullptr, 0);
@@ -82,7 +82,7 @@ std::optional<HeldOverwrite> CopyForOverwrite(const std::string& path, HANDLE co
         held.copied.length += read;
     }
     leaveAccessTime();
-    held.crc = static_cast<uint32_t>(crc);
+    held.copied.crc = static_cast<uint32_t>(crc);
     held.file = std::move(file);
     return held;
 }

@@ -31,8 +31,7 @@ std::string OwnerAndDacl(HANDLE file);
 // the write.
 struct HeldOverwrite {
     UniqueFileHandle file;
-    CopiedFile copied;  // where its bytes went, and its attributes and times
-    uint32_t crc = 0;   // CRC-32 of its bytes
+    CopiedFile copied;  // where its bytes went, their CRC-32, and its attributes and times
 };
 
 // Opens the file at path and, when it may be written over in place (one name,

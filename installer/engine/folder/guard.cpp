@@ -1,6 +1,7 @@
 #include "installer/engine/folder/guard.h"
 #include "installer/engine/bookkeeping/backups.h"
 #include "installer/engine/bookkeeping/data_folder.h"
+#include "installer/engine/folder/bookkeeping_owner.h"
 #include "installer/engine/folder/security.h"
 #include "installer/engine/bookkeeping/journal.h"
 #include "installer/engine/bookkeeping/record.h"
@@ -9,7 +10,7 @@
 
 namespace installer {
 
-RunFailure PrepareInstallFolder(const std::string& folder) {
+RunFailure PrepareInstallFolder(const std::string& folder, std::vector<std::string>* untrusted) {
     if (!unpack::PathExists(folder)) return {};
     switch (SecureInstallFolder(folder)) {
     case FolderSecurity::Secured: break;
@@ -18,10 +19,13 @@ RunFailure PrepareInstallFolder(const std::string& folder) {
     }
     if (const std::string link = LinkInDataFolder(folder); !link.empty())
         return OwnFailure(InstallerFailure::LinkInFolder, link);
-    switch (SettleJournal(folder)) {
+    if (const RunFailure taken = TakeOverBookkeeping(folder, untrusted); taken.Failed()) return taken;
+    std::string where;
+    switch (SettleJournal(folder, &where)) {
     case Settled::Done: break;
     case Settled::NotRestored: return UnpackFailure(unpack::Failure::FileNotWritten, InstallDataFolder(folder));
-    case Settled::Damaged: return OwnFailure(InstallerFailure::BookkeepingDamaged, JournalPath(folder));
+    case Settled::Damaged: return OwnFailure(InstallerFailure::BookkeepingDamaged, where);
+    case Settled::Link: return OwnFailure(InstallerFailure::LinkInFolder, where);
     }
     if (HasInstallRecord(folder) && !ReadInstallRecord(folder))
         return OwnFailure(InstallerFailure::BookkeepingDamaged, RecordPath(folder));

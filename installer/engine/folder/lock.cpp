@@ -1,5 +1,6 @@
 #include "installer/engine/folder/lock.h"
 #include "services/shell/wide.h"
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
@@ -29,28 +30,36 @@ FolderLock::~FolderLock() {
     if (held_) (void)ReleaseMutex(mutex_.get());
 }
 
-bool FolderLock::Take(const std::function<void()>& onBusy) {
+FolderLock::Taken FolderLock::Take(const std::function<void()>& onBusy, DWORD waitMilliseconds) {
     bool told = false;
     auto tell = [&] {
         if (!std::exchange(told, true) && onBusy) onBusy();
     };
+    const ULONGLONG start = GetTickCount64();
+    // What is left of the wait; INFINITE stays so.
+    auto left = [&]() -> DWORD {
+        if (waitMilliseconds == INFINITE) return INFINITE;
+        const ULONGLONG spent = GetTickCount64() - start;
+        return spent >= waitMilliseconds ? 0 : static_cast<DWORD>(waitMilliseconds - spent);
+    };
     for (;;) {
         mutex_.reset(CreateMutexW(nullptr, FALSE, shell::Utf16(name_).c_str()));
         if (mutex_) break;
-        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return Taken::Failed;
         // Made by an installer of another user or elevation, whose objects
         // this one may not open. It lives as long as that one installs.
         tell();
-        Sleep(200);
+        if (left() == 0) return Taken::Busy;
+        Sleep(std::min<DWORD>(200, left()));
     }
     DWORD wait = WaitForSingleObject(mutex_.get(), 0);
     if (wait == WAIT_TIMEOUT) {
         tell();
-        wait = WaitForSingleObject(mutex_.get(), INFINITE);
+        wait = WaitForSingleObject(mutex_.get(), left());
     }
     // Abandoned: the holder ended during its run; this run writes every file again.
     held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-    return held_;
+    return held_ ? Taken::Held : wait == WAIT_TIMEOUT ? Taken::Busy : Taken::Failed;
 }
 
 }  // namespace installer

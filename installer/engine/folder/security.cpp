@@ -13,10 +13,7 @@
 
 namespace installer {
 
-namespace {
-
-// The installing user's SID as a string ("S-1-5-21-..."); empty when the token cannot tell it.
-std::wstring UserSid() {
+std::wstring RunningUserSid() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
     const UniqueKernelHandle owned(token);
@@ -31,9 +28,11 @@ std::wstring UserSid() {
     return text;
 }
 
+namespace {
+
 // The protected descriptor; owner: also Administrators as its owner. Null when it cannot be built.
 UniqueLocal ProtectedDescriptor(bool owner) {
-    const std::wstring user = UserSid();
+    const std::wstring user = RunningUserSid();
     if (user.empty()) return UniqueLocal();
     // Read and execute: FILE_GENERIC_READ | FILE_GENERIC_EXECUTE.
     const std::wstring sddl = std::wstring(owner ? L"O:BA" : L"") + L"D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" +

@@ -15,6 +15,9 @@ enum class FolderSecurity { Secured, Link, Failed };
 // True when the process runs with an elevated token.
 bool RunsElevated();
 
+// The running user's SID as a string ("S-1-5-21-..."); empty when the token cannot tell it.
+std::wstring RunningUserSid();
+
 // Makes the folder's last level with the protected DACL, owned by
 // Administrators when the run is elevated; false when it cannot be made
 // (GetLastError tells why; ERROR_ALREADY_EXISTS when something is there).

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     if (argc != 3) return 64;
     const std::string signals = argv[2];
     installer::FolderLock lock(argv[1]);
-    if (!lock.Take(nullptr)) return 1;
+    if (lock.Take(nullptr, INFINITE) != installer::FolderLock::Taken::Held) return 1;
     std::string names;
     WIN32_FIND_DATAA found;
     const HANDLE search = FindFirstFileA((std::string(argv[1]) + "\\*").c_str(), &found);

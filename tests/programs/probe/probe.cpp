@@ -2,7 +2,7 @@
 // a line in ANSI bytes, to the file named by TOLVANE_PROBE_RECORD, else to its
 // own path + ".start.txt":
 //   cwd, cmdline, show and flags (wShowWindow and dwFlags of its STARTUPINFOA),
-//   and acp, the ANSI code page it runs under.
+//   acp, the ANSI code page it runs under, and image, its own file.
 // The record appears whole (written aside, then moved into place). The window
 // program then shows a small window and waits for input until the window is
 // closed or --exit-after=MS has passed (60 s by default), and appends ended=1
@@ -37,9 +37,12 @@ std::string StartRecord() {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     GetStartupInfoA(&startup);
+    char image[MAX_PATH] = "";
+    (void)GetModuleFileNameA(nullptr, image, sizeof image);
     return std::string("cwd=") + cwd + "\ncmdline=" + GetCommandLineA() +
            "\nshow=" + std::to_string(startup.wShowWindow) +
-           "\nflags=" + std::to_string(startup.dwFlags) + "\nacp=" + std::to_string(GetACP()) + "\n";
+           "\nflags=" + std::to_string(startup.dwFlags) + "\nacp=" + std::to_string(GetACP()) +
+           "\nimage=" + image + "\n";
 }
 
 void WriteRecord(const std::string& record) {
