@@ -38,8 +38,9 @@ demo:
 reproducible: setup
 	@JOBS=$(JOBS) tools/setup/reproducible.sh
 
+# Every bench/*/run.sh; their figures go into docs/benchmarks.md (bench/record.sh).
 bench: build
-	@for b in bench/*/run.sh; do [ -x "$$b" ] && "$$b"; done
+	@bench/record.sh
 
 # The payload reader under libFuzzer and the sanitizers, FUZZ_SECONDS (600) per
 # target; not part of test. Its findings become tests there.
