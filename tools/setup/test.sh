@@ -115,6 +115,8 @@ jobs=()
 if [ -n "${built[x86]:-}" ] && [ -n "${built[native]:-}" ]; then
   suite reproducible "$top/tools/setup/reproducible.sh" &
   jobs+=($!)
+elif [ -z "$only_x64" ]; then
+  verdict[reproducible]="not run: a build it compares with failed"
 fi
 if [ -n "${built[x86]:-}" ]; then
   suite x86 "$top/tests/harness/run-x86.sh" &
@@ -129,8 +131,9 @@ if [ -n "${built[x64]:-}" ]; then
   fi
 fi
 wait "${jobs[@]}" 2>/dev/null
+# Each suite that ran left its exit code (suite); one that did not has its reason already.
 for name in x64 x86 reproducible; do
-  [ -n "${built[$name]:-}" ] && [ -z "${verdict[$name]:-}" ] && verdict_of "$name"
+  [ -f "$logs/test-$name.rc" ] && [ -z "${verdict[$name]:-}" ] && verdict_of "$name"
 done
 [ -z "$root" ] || wait "$root" || cat "$root_log" >&2
 if [ -n "$only_x64" ]; then lap "x64 suite"; else lap "x64 and 32-bit suites, side by side"; fi
