@@ -185,7 +185,8 @@ tolvane_wait_exit() {
     timer=$!
     wait -n -p ended "$pid" "$timer"
     status=$?
-    { kill -KILL "$timer" && wait "$timer"; } 2>/dev/null
+    # The timer's end by the kill is no failure, also for a caller under set -e (make demo).
+    { kill -KILL "$timer" && wait "$timer"; } 2>/dev/null || :
     [ "${ended:-}" = "$pid" ] || { echo "process $pid still runs after $limit s" >&2; return 1; }
   else
     # Already ended, and reaped by the shell, which keeps its status.
