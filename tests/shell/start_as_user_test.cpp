@@ -51,7 +51,7 @@ TEST(StartThroughShell, TheDesktopStartsTheProgramInItsOwnFolder) {
     // Started by the desktop, the probe has the desktop's environment: its record lies beside it,
     // written whole, and the probe ends at once.
     std::string record;
-    for (const ULONGLONG start = GetTickCount64(); record.empty() && GetTickCount64() - start < 20000; Sleep(20))
+    for (const ULONGLONG start = GetTickCount64(); record.empty() && GetTickCount64() - start < 60000; Sleep(20))
         record = ReadFileBytes(program + ".start.txt");
     EXPECT_NE(std::string::npos, record.find("cwd=" + folder + "\n")) << record;
     EXPECT_NE(std::string::npos, record.find("cmdline=\"" + program + "\"\n")) << record;

@@ -66,7 +66,8 @@ TEST_F(LoadedWindow, CaptionWriteFromAnotherThreadWaitsForTheUiThreadsMessages) 
     // The write is under way once its message waits in this thread's queue (a minute at most); the UI
     // thread takes no messages here, so the write cannot have ended.
     const auto sent = [] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; };
-    for (int i = 0; i < 60000 && !sent() && !done; ++i) Sleep(1);
+    const ULONGLONG start = GetTickCount64();
+    while (!sent() && !done && GetTickCount64() - start < 60000) Sleep(1);
     EXPECT_TRUE(sent());
     EXPECT_FALSE(done);
     PumpUntil(done);
